@@ -1,0 +1,17 @@
+// Shared main() of the test programs: every test starts from a fresh world
+// (manual clock, new queue, empty data folder, singletons dropped).
+#include <gtest/gtest.h>
+
+#include "platform/Runtime.h"
+
+namespace {
+class FreshWorld : public ::testing::EmptyTestEventListener {
+  void OnTestStart(const ::testing::TestInfo&) override { zentu::Runtime::resetForTests(); }
+};
+}  // namespace
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  ::testing::UnitTest::GetInstance()->listeners().Append(new FreshWorld);
+  return RUN_ALL_TESTS();
+}
