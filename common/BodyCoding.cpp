@@ -1,0 +1,325 @@
+#include "common/BodyCoding.h"
+
+#include <atomic>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "common/Gzip.h"
+#include "platform/Log.h"
+
+namespace zentu {
+namespace {
+
+constexpr char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+constexpr std::size_t kLineLength = 64;              // Base64 characters per line
+constexpr std::size_t kLineStride = kLineLength + 2;  // the line and its CR LF
+constexpr std::size_t kMaxPartDigits = 5;            // values are kept to 16 bits
+
+bool validTable(std::string_view characters) {
+  if (characters.size() != 64) return false;
+  bool seen[128] = {};
+  for (char c : characters) {
+    auto u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u > 0x7E || seen[u]) return false;
+    seen[u] = true;
+  }
+  return true;
+}
+
+// The decimal text of every sum a character and a table entry can make
+// (both are 7-bit, so the sum is below 256), followed by the separator.
+struct Digits {
+  char bytes[4];
+  std::uint8_t length;  // digits plus the separator
+};
+constexpr std::array<Digits, 256> makeDigits() {
+  std::array<Digits, 256> t{};
+  for (int v = 0; v < 256; ++v) {
+    Digits d{};
+    int n = 0;
+    if (v >= 100) d.bytes[n++] = static_cast<char>('0' + v / 100);
+    if (v >= 10) d.bytes[n++] = static_cast<char>('0' + v / 10 % 10);
+    d.bytes[n++] = static_cast<char>('0' + v % 10);
+    d.bytes[n++] = '_';
+    d.length = static_cast<std::uint8_t>(n);
+    t[static_cast<std::size_t>(v)] = d;
+  }
+  return t;
+}
+constexpr auto kDigits = makeDigits();
+
+// What a decoded 16-bit code means to the Base64 reader.
+constexpr std::uint8_t kPad = 64, kCR = 65, kLF = 66, kBad = 0xFF;
+constexpr std::array<std::uint8_t, 128> makeReverse() {
+  std::array<std::uint8_t, 128> t{};
+  for (auto& x : t) x = kBad;
+  for (int i = 0; i < 64; ++i) t[static_cast<unsigned char>(kBase64[i])] = static_cast<std::uint8_t>(i);
+  t['='] = kPad;
+  t['\r'] = kCR;
+  t['\n'] = kLF;
+  return t;
+}
+constexpr auto kReverse = makeReverse();
+
+// Byte length of the UTF-8 character that starts at s[0], or 0 when it is not one
+// that reads as a single UTF-16 unit.
+std::size_t leadingCharLength(std::string_view s) {
+  if (s.empty()) return 0;
+  auto b0 = static_cast<unsigned char>(s[0]);
+  auto cont = [&](std::size_t i) { return i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80; };
+  if (b0 < 0x80) return 1;
+  if (b0 >= 0xC2 && b0 <= 0xDF) return cont(1) ? 2 : 0;
+  if (b0 >= 0xE0 && b0 <= 0xEF) {
+    if (!cont(1) || !cont(2)) return 0;
+    auto b1 = static_cast<unsigned char>(s[1]);
+    if (b0 == 0xE0 && b1 < 0xA0) return 0;   // overlong
+    if (b0 == 0xED && b1 >= 0xA0) return 0;  // surrogate
+    return 3;
+  }
+  return 0;
+}
+
+std::size_t trailingCharLength(std::string_view s) {
+  std::size_t start = s.size();
+  for (int k = 0; k < 3 && start > 0; ++k) {
+    --start;
+    if ((static_cast<unsigned char>(s[start]) & 0xC0) != 0x80) break;
+  }
+  if (start >= s.size()) return 0;
+  std::size_t n = leadingCharLength(s.substr(start));
+  return n == s.size() - start ? n : 0;
+}
+
+std::mutex& tableMutex() {
+  static std::mutex m;
+  return m;
+}
+
+// Tables stay alive once published (until exit), so references handed out stay valid.
+std::vector<std::unique_ptr<CodeTable>>& publishedTables() {
+  static std::vector<std::unique_ptr<CodeTable>> tables;
+  return tables;
+}
+
+std::atomic<const CodeTable*>& tableSlot() {
+  static const CodeTable shipped(CodeTable::kShipped);
+  static std::atomic<const CodeTable*> slot{&shipped};
+  return slot;
+}
+
+std::optional<std::string> serialize(const Value& v, std::string& error) {
+  try {
+    return v.dump();
+  } catch (const std::exception& e) {
+    error = e.what();
+    return std::nullopt;
+  }
+}
+
+// JSON text to a value: an object or an array at the top, as replies are.
+std::optional<Value> parseJson(std::string_view text, std::string_view logPrefix) {
+  try {
+    Value v = Value::parse(text.begin(), text.end());
+    if (!v.is_object() && !v.is_array()) {
+      logLine(std::string(logPrefix) + "JSON text did not start with array or object");
+      return std::nullopt;
+    }
+    return v;
+  } catch (const std::exception& e) {
+    logLine(std::string(logPrefix) + e.what());
+    return std::nullopt;
+  }
+}
+
+constexpr const char* kChannelJsonError = "JSON序列化失败----";
+
+}  // namespace
+
+const char* CodeTable::kShipped = "KT~(8:7^pcSAO[ogbhn=>%eIiq.J0LZU+{v-;2a6m5,&9QG#dzs3$!k]/YF?|EXx";
+
+CodeTable::CodeTable(std::string_view characters) {
+  // An invalid table falls back to the shipped one rather than coding with garbage.
+  if (!validTable(characters)) characters = kShipped;
+  std::memcpy(chars_.data(), characters.data(), 64);
+}
+
+const CodeTable& CodeTable::shared() { return *tableSlot().load(std::memory_order_acquire); }
+
+bool CodeTable::setShared(std::string_view characters) {
+  if (!validTable(characters)) return false;
+  std::lock_guard<std::mutex> lock(tableMutex());
+  publishedTables().push_back(std::make_unique<CodeTable>(characters));
+  tableSlot().store(publishedTables().back().get(), std::memory_order_release);
+  return true;
+}
+
+namespace body {
+
+std::string scramble(std::string_view bytes, const CodeTable& table) {
+  const std::size_t quads = (bytes.size() + 2) / 3;
+  const std::size_t textLength = quads * 4;
+  const std::size_t breaks = textLength > 0 ? (textLength - 1) / kLineLength : 0;
+  const std::size_t characters = textLength + 2 * breaks;
+  // Each character writes at most three digits and a separator.
+  std::string out;
+  out.resize(2 + 4 * characters);
+  char* w = out.data();
+  *w++ = 'x';
+  const char* entries = table.characters().data();
+  std::size_t pos = 0;
+  auto emit = [&](unsigned char c) {
+    const Digits& d = kDigits[c + static_cast<unsigned char>(entries[pos & 63])];
+    std::memcpy(w, d.bytes, 4);
+    w += d.length;
+    ++pos;
+  };
+  auto emitQuad = [&](std::uint32_t v, int chars) {
+    emit(static_cast<unsigned char>(kBase64[v >> 18]));
+    emit(static_cast<unsigned char>(kBase64[(v >> 12) & 63]));
+    emit(static_cast<unsigned char>(chars > 2 ? kBase64[(v >> 6) & 63] : '='));
+    emit(static_cast<unsigned char>(chars > 3 ? kBase64[v & 63] : '='));
+  };
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  const std::size_t n = bytes.size();
+  std::size_t i = 0;
+  std::size_t column = 0;
+  for (; i + 3 <= n; i += 3) {
+    if (column == kLineLength) {
+      emit('\r');
+      emit('\n');
+      column = 0;
+    }
+    emitQuad((std::uint32_t(p[i]) << 16) | (std::uint32_t(p[i + 1]) << 8) | p[i + 2], 4);
+    column += 4;
+  }
+  if (i < n) {
+    if (column == kLineLength) {
+      emit('\r');
+      emit('\n');
+    }
+    std::uint32_t v = std::uint32_t(p[i]) << 16;
+    if (n - i == 2) v |= std::uint32_t(p[i + 1]) << 8;
+    emitQuad(v, n - i == 2 ? 3 : 2);
+  }
+  if (pos == 0) {
+    *w++ = 'y';
+  } else {
+    w[-1] = 'y';  // the last separator becomes the frame
+  }
+  out.resize(static_cast<std::size_t>(w - out.data()));
+  return out;
+}
+
+std::optional<std::string> unscramble(std::string_view framed, const CodeTable& table) {
+  // The frame characters are dropped whatever they are.
+  std::size_t head = leadingCharLength(framed);
+  if (head == 0) return std::nullopt;
+  framed.remove_prefix(head);
+  std::size_t tail = trailingCharLength(framed);
+  if (tail == 0) return std::nullopt;
+  framed.remove_suffix(tail);
+  if (framed.empty()) return std::string();
+
+  const char* entries = table.characters().data();
+  std::string out;
+  out.resize((framed.size() / 2 + 1) / 4 * 3 + 3);
+  char* w = out.data();
+  std::uint32_t quad = 0;
+  int quadCount = 0;
+  int padding = 0;
+  bool finished = false;  // a padded quad ends the text
+  std::size_t pos = 0;
+  const char* s = framed.data();
+  const char* end = s + framed.size();
+  while (true) {
+    // One part: 1 to 5 decimal digits.
+    std::uint32_t value = 0;
+    std::size_t digits = 0;
+    while (s < end && *s != '_') {
+      unsigned d = static_cast<unsigned char>(*s) - '0';
+      if (d > 9 || ++digits > kMaxPartDigits) return std::nullopt;
+      value = value * 10 + d;
+      ++s;
+    }
+    if (digits == 0) return std::nullopt;
+    std::uint32_t code = (value - static_cast<unsigned char>(entries[pos & 63])) & 0xFFFF;
+    std::uint8_t kind = code < 128 ? kReverse[code] : kBad;
+    std::size_t column = pos % kLineStride;
+    ++pos;
+    if (column == kLineLength) {
+      if (kind != kCR) return std::nullopt;
+    } else if (column == kLineLength + 1) {
+      if (kind != kLF) return std::nullopt;
+    } else {
+      if (kind == kBad || kind == kCR || kind == kLF || finished) return std::nullopt;
+      if (kind == kPad) {
+        if (quadCount < 2) return std::nullopt;
+        ++padding;
+        kind = 0;
+      } else if (padding > 0) {
+        return std::nullopt;  // data after padding
+      }
+      quad = (quad << 6) | kind;
+      if (++quadCount == 4) {
+        if (padding == 2 && (quad & 0xFFFF)) return std::nullopt;  // non-canonical bits
+        if (padding == 1 && (quad & 0xFF)) return std::nullopt;
+        *w++ = static_cast<char>(quad >> 16);
+        if (padding < 2) *w++ = static_cast<char>((quad >> 8) & 0xFF);
+        if (padding < 1) *w++ = static_cast<char>(quad & 0xFF);
+        finished = padding > 0;
+        quad = 0;
+        quadCount = 0;
+      }
+    }
+    if (s == end) break;
+    ++s;  // the separator
+    if (s == end) return std::nullopt;  // a trailing separator leaves an empty part
+  }
+  // The text ends on a complete quad, never on a line break.
+  if (quadCount != 0 || (pos - 1) % kLineStride >= kLineLength) return std::nullopt;
+  out.resize(static_cast<std::size_t>(w - out.data()));
+  return out;
+}
+
+std::string compactJson(const Value& v) { return v.dump(-1, ' ', false, Value::error_handler_t::replace); }
+
+std::string encode(const Value& v) {
+  std::string error;
+  auto json = serialize(v, error);
+  if (!json) {
+    logLine(error);
+    return {};
+  }
+  return scramble(*json);
+}
+
+std::optional<Value> decode(std::string_view body) {
+  if (body.empty()) return std::nullopt;
+  auto json = unscramble(body);
+  if (!json) return std::nullopt;
+  return parseJson(*json, "");
+}
+
+std::optional<std::string> encodeGzip(const Value& v) {
+  std::string error;
+  auto json = serialize(v, error);
+  if (!json) {
+    logLine(kChannelJsonError + error);
+    return std::nullopt;
+  }
+  return gzip::compress(scramble(*json));
+}
+
+std::optional<Value> decodeGzip(std::string_view body) {
+  auto text = gzip::uncompress(body);
+  if (!text || text->empty()) return std::nullopt;
+  auto json = unscramble(*text);
+  if (!json) return std::nullopt;
+  return parseJson(*json, kChannelJsonError);
+}
+
+}  // namespace body
+}  // namespace zentu
