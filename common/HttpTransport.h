@@ -76,7 +76,11 @@ class HttpTransport {
   static void setShared(std::shared_ptr<HttpTransport> transport);
 };
 
-// libcurl on worker threads, reusing connections per worker.
+// libcurl on worker threads of its own. Every easy handle shares one
+// connection cache (and DNS and TLS session caches), so connections are
+// reused across workers. https is verified against the system's certificate
+// store; only http and https are spoken, redirects included. The destructor
+// waits for requests in flight (each is bounded by its time-out).
 class CurlTransport final : public HttpTransport {
  public:
   CurlTransport();
@@ -84,10 +88,17 @@ class CurlTransport final : public HttpTransport {
   void send(HttpRequest request, Completion completion, Decode decode = {}) override;
   // Blocking form, on the calling thread (tools, the web view's fetcher, tests).
   static HttpResponse perform(const HttpRequest& request);
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
 };
 
 // Hands each request to a handler function on a worker thread (so ordering
 // and threading match the real transport), then delivers on the main queue.
+// The handler is called for one request at a time; an exception from it is
+// reported as a transport failure (kHttpErrorOther). A reply with no
+// effectiveUrl gets the request's URL.
 class InProcessTransport final : public HttpTransport {
  public:
   using Handler = std::function<HttpResponse(const HttpRequest&)>;
