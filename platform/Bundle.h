@@ -20,14 +20,23 @@ class Bundle {
   static std::optional<Bundle> atPath(const std::string& path);
 
   const std::string& bundlePath() const { return path_; }
-  // Path of "name.type" (type may be empty, or already in the name), searched in the
-  // bundle folder; nothing when missing. Names with "..", NUL or an absolute path are refused.
+  // Path of "name.type" (type may be empty, or already in the name; a leading "." of the
+  // type is ignored), searched in the bundle folder; files and folders both count; nothing
+  // when missing. An empty name with a type gives the first such file (sorted). Names or
+  // types with "/", "..", or NUL are refused (nothing, and a log line).
   std::optional<std::string> pathForResource(const std::string& name, const std::string& type) const;
+  // The same, searched in a sub-folder of the bundle ("images", "a/b"; no "..", not absolute).
+  std::optional<std::string> pathForResource(const std::string& name, const std::string& type,
+                                             const std::string& subdirectory) const;
+  // A nested resource bundle "<name>.bundle" ("Res" gives "Res.bundle"), or nothing.
+  std::optional<Bundle> resourceBundle(const std::string& name) const;
   // The information dictionary (Info.plist), an empty object when missing or unreadable.
   Value infoDictionary() const;
   std::optional<Value> objectForInfoDictionaryKey(const std::string& key) const;
-  // Entries of a sub-folder, recursively, as paths relative to it, in a stable order
-  // (sorted); empty when the folder is missing.
+  // Entries of a sub-folder, recursively, as paths relative to it, in a stable order:
+  // depth first, each folder's entries sorted by name, a folder before its contents
+  // ("a", "a/b", "a.txt"). Hidden files count; symbolic links are listed, not followed.
+  // Empty when the folder is missing or the relative path is refused ("..", absolute, NUL).
   std::vector<std::string> recursiveListing(const std::string& relativeFolder) const;
   bool folderExists(const std::string& relativeFolder) const;
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -43,13 +44,23 @@ class Device {
 
   std::string advertisingIdentifier() const { return profile_.advertisingIdentifier; }
   bool isAdvertisingTrackingEnabled() const { return profile_.advertisingTrackingEnabled; }
-  // The vendor identifier: generated once (upper-case UUID) and persisted in the data folder.
+  // The vendor identifier: generated once (upper-case UUID) and persisted in the data
+  // folder ("<data folder>/Device/identifierForVendor"), so it survives a world reset
+  // that keeps the data folder. A stored text that is not a UUID is replaced (and logged).
   std::string identifierForVendor();
   std::string systemVersion() const { return profile_.systemVersion; }
+  // The profile's machine identifier, or the running system's uname() machine.
   std::string machine() const;
-  // Asks for tracking authorization; the answer arrives later on the main queue.
+  std::string radioAccessTechnology() const { return profile_.radioTechnology; }
+  // Asks for tracking authorization; the answer arrives later on the main queue (the
+  // completion runs after the current work returns, never inside this call). While the
+  // status is 0 (not determined) the answer is the profile's trackingAuthorizationAnswer
+  // (read at the time of the request) and becomes the status; once determined, the
+  // status is answered again without asking, as the platform does.
   void requestTrackingAuthorization(std::function<void(int status)> completion);
   int trackingAuthorizationStatus() const { return trackingStatus_; }
+  // What a change in the system settings does: sets the status directly (0 to 3).
+  void setTrackingAuthorizationStatus(int status) { trackingStatus_ = status; }
 
   Device();
 
@@ -57,6 +68,8 @@ class Device {
   DeviceProfile profile_;
   int trackingStatus_ = 0;
   std::optional<std::string> vendorId_;
+  // Lets answers queued on the main queue see whether this device is still there.
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
 }  // namespace zentu

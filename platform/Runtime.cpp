@@ -89,7 +89,11 @@ void Runtime::start(const RuntimeOptions& options) {
 void Runtime::resetForTests(RuntimeOptions options) {
   // The previous test's own temporary folder goes; a folder a test chose stays.
   static std::string ownedFolder;
-  if (!ownedFolder.empty()) {
+  // A reset onto the same folder (a restart that keeps the data) keeps it, and still owns it.
+  const bool keepsOwned = !ownedFolder.empty() && !options.dataFolder.empty() &&
+                          std::filesystem::path(options.dataFolder).lexically_normal() ==
+                              std::filesystem::path(ownedFolder).lexically_normal();
+  if (!ownedFolder.empty() && !keepsOwned) {
     std::error_code ec;
     std::filesystem::remove_all(ownedFolder, ec);
     ownedFolder.clear();

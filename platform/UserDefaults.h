@@ -22,6 +22,8 @@ class UserDefaults {
   void removeObject(const std::string& key);
 
   // Typed reads with the platform's rules: absent or of another kind reads as ""/0/false.
+  // As on the platform, a number reads as its text through stringForKey, and a string
+  // is converted by the numeric and boolean reads ("12abc" reads 12, "YES"/"true"/"1" true).
   std::string stringForKey(const std::string& key) const;
   long long integerForKey(const std::string& key) const;
   double doubleForKey(const std::string& key) const;
@@ -31,7 +33,8 @@ class UserDefaults {
   void setDouble(const std::string& key, double value);
   void setBool(const std::string& key, bool value);
 
-  // Writes the file now; false (and a log line) when it could not.
+  // Writes the file now; false (and a log line) when it could not. Changes that were
+  // never synchronised are lost when the world resets (as in a crash).
   bool synchronize();
   const Value& dictionary() const { return values_; }
   std::string filePath() const;
@@ -40,7 +43,9 @@ class UserDefaults {
 
  private:
   void load();
+  std::string path_;  // fixed when the defaults are created (the world's data folder)
   Value values_ = Value::object();
+  bool dirty_ = false;
 };
 
 }  // namespace zentu
