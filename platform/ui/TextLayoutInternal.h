@@ -1,0 +1,22 @@
+// Pango layouts built from a TextSpec: shared by measuring and the renderer.
+// Internal to the toolkit.
+#pragma once
+
+#include <pango/pangocairo.h>
+
+#include "platform/ui/Font.h"
+
+namespace zentu::ui::detail {
+
+// The font description of a toolkit font (caller frees it).
+PangoFontDescription* fontDescription(const Font& font);
+// A layout for the spec in the given context (caller unrefs it).
+PangoLayout* makeLayout(PangoContext* context, const TextSpec& spec);
+// Logical size of the first maxLines lines of a layout, in points.
+Size layoutSize(PangoLayout* layout, int maxLines);
+// Font options used everywhere (no hinting, so sizes do not depend on the scale).
+void applyFontOptions(PangoContext* context);
+// The calling thread's measuring context.
+PangoContext* measuringContext();
+
+}  // namespace zentu::ui::detail
