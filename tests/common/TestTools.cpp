@@ -32,16 +32,17 @@ RunResult run(const std::vector<std::string>& argv, std::string_view input) {
   RunResult result;
   std::string in = writeTempFile("run-input", input);
   std::string outPath = Runtime::dataFolder() + "/run-output";
+  std::string errPath = Runtime::dataFolder() + "/run-errors";
   pid_t pid = fork();
   if (pid < 0) return result;
   if (pid == 0) {
     int fin = open(in.c_str(), O_RDONLY);
     int fout = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    int fnull = open("/dev/null", O_WRONLY);
-    if (fin < 0 || fout < 0) _exit(127);
+    int ferr = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (fin < 0 || fout < 0 || ferr < 0) _exit(127);
     dup2(fin, 0);
     dup2(fout, 1);
-    if (fnull >= 0) dup2(fnull, 2);
+    dup2(ferr, 2);
     std::vector<char*> args;
     for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
@@ -52,6 +53,7 @@ RunResult run(const std::vector<std::string>& argv, std::string_view input) {
   if (waitpid(pid, &status, 0) < 0) return result;
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   result.out = readFile(outPath);
+  result.err = readFile(errPath);
   return result;
 }
 

@@ -14,8 +14,9 @@ std::string readFile(const std::string& path);
 struct RunResult {
   int status = -1;  // exit status, or -1 when the program could not run
   std::string out;
+  std::string err;
 };
-// Runs argv (no shell) with `input` on standard input; standard output captured.
+// Runs argv (no shell) with `input` on standard input; both outputs captured.
 RunResult run(const std::vector<std::string>& argv, std::string_view input = {});
 bool haveProgram(const std::string& name);
 
