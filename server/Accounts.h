@@ -1,0 +1,107 @@
+// The channel accounts of the sandbox: creation, credentials, logins with
+// their sign, token and sign-in secret, real-name state, play time and SMS
+// codes. Used by the account, sub-account and publisher routes. Callers hold
+// the sandbox's work lock (they run inside a route handler or the seeding).
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/Value.h"
+
+namespace zentu::sandbox {
+
+class Sandbox;
+
+struct Account {
+  long long id = 0;
+  std::string username;
+  std::string phone;
+  bool verified = false;
+  bool forceRz = false;
+  bool playLimited = false;  // flagged by the sandbox
+  std::string birth;         // "YYYYMMDD" once verified
+  std::string realName;
+  std::string idMasked;
+
+  static Account fromRow(const Value& row);
+};
+
+struct NewAccount {
+  std::string username;
+  std::string password;  // empty: no password (phone-code accounts)
+  std::string phone;
+  bool forceRz = false;
+  bool playLimited = false;
+  // Verified real name, when known at creation (seeding).
+  std::string realName;
+  std::string idNumber;
+};
+
+// What a successful login hands out.
+struct LoginGrant {
+  std::string token;     // "tk": token login and heartbeat
+  std::string sign;      // "d": checked by the publisher login
+  std::string loginTime; // "e": Unix seconds
+  std::string sid;
+  std::string secret;    // "c": accepted by the password login in place of the password
+};
+
+namespace accounts {
+
+// 6 to 20 of A-Z, a-z, 0-9 and "_".
+bool validUsername(std::string_view name);
+// 6 to 32 bytes, no control characters.
+bool validPassword(std::string_view password);
+// 11 digits.
+bool validPhone(std::string_view phone);
+
+std::optional<Account> byName(Sandbox& sandbox, std::string_view username);
+std::optional<Account> byPhone(Sandbox& sandbox, std::string_view phone);
+std::optional<Account> byId(Sandbox& sandbox, long long id);
+// Nothing when the name or phone is taken.
+std::optional<Account> create(Sandbox& sandbox, const NewAccount& account);
+void setPassword(Sandbox& sandbox, long long accountId, std::string_view password);
+// The password, or a sign-in secret the sandbox handed out for this account.
+bool checkCredential(Sandbox& sandbox, const Account& account, std::string_view candidate);
+// Spends about as long as checkCredential, for unknown accounts.
+void burnCredentialCheck(std::string_view candidate);
+// A new sign-in secret for the account (the newest few stay valid).
+std::string issueSecret(Sandbox& sandbox, long long accountId);
+// Starts a session: token, sign and login time, a new sign-in secret.
+LoginGrant grantLogin(Sandbox& sandbox, const Account& account, std::string_view gameId);
+// The login group's success reply for the account.
+Value loginReply(Sandbox& sandbox, const Account& account, const LoginGrant& grant, std::string_view message);
+// The session of a token, when it is live: {account_id, sid, login_time, last_beat, game_id}.
+std::optional<Value> sessionByToken(Sandbox& sandbox, std::string_view token);
+// The newest live session of the account.
+std::optional<Value> liveSession(Sandbox& sandbox, long long accountId);
+void endSessions(Sandbox& sandbox, long long accountId);
+void endSession(Sandbox& sandbox, std::string_view token);
+// A sign for that user name and login time, issued once and then reused.
+std::string signFor(Sandbox& sandbox, long long accountId, std::string_view username, std::string_view loginTime);
+// The account whose login issued this (username, sign, login time); nothing when none did.
+std::optional<long long> checkSign(Sandbox& sandbox, std::string_view username, std::string_view sign,
+                                   std::string_view loginTime);
+
+std::optional<int> age(const Account& account, double now);
+bool isMinor(const Account& account, double now);
+bool isPlayLimited(const Account& account, double now);
+double playedToday(Sandbox& sandbox, const Account& account);
+// Adds play time; returns today's total.
+double addPlayTime(Sandbox& sandbox, const Account& account, double seconds);
+// Real-name status sent to the game: "0" unverified, "1" adult, "2" minor.
+std::string realNameStatus(const Account& account, double now);
+// Remaining play seconds today as text for limited accounts; "" otherwise.
+std::string limitText(Sandbox& sandbox, const Account& account);
+// Stores the verified real name and birth date (the number itself is kept masked).
+void setRealName(Sandbox& sandbox, long long accountId, std::string_view name, std::string_view idNumber);
+
+// SMS codes. The code is printed in the log; types are the client's ("4", "5", "7", "8").
+std::string issueSmsCode(Sandbox& sandbox, std::string_view phone, std::string_view username, int type);
+// True (and the code is spent) when it is the newest unspent, unexpired code of that phone and type.
+bool consumeSmsCode(Sandbox& sandbox, std::string_view phone, int type, std::string_view code);
+
+}  // namespace accounts
+}  // namespace zentu::sandbox

@@ -1,0 +1,170 @@
+#include "server/Codings.h"
+
+#include <strings.h>
+#include <zlib.h>
+
+#include "common/BodyCoding.h"
+#include "common/FormEncoding.h"
+
+namespace zentu::sandbox {
+
+Target splitTarget(std::string_view url) {
+  std::size_t scheme = url.find("://");
+  if (scheme != std::string_view::npos) {
+    std::size_t slash = url.find('/', scheme + 3);
+    url = slash == std::string_view::npos ? std::string_view("/") : url.substr(slash);
+  }
+  Target t;
+  std::size_t q = url.find('?');
+  t.path = std::string(url.substr(0, q));
+  if (q != std::string_view::npos) t.query = std::string(url.substr(q + 1));
+  std::size_t hash = t.query.find('#');
+  if (hash != std::string::npos) t.query.resize(hash);
+  if (t.path.empty()) t.path = "/";
+  return t;
+}
+
+std::optional<std::string> boundedGunzip(std::string_view data, std::size_t limit) {
+  if (data.empty()) return std::string();
+  z_stream zs{};
+  if (inflateInit2(&zs, 47) != Z_OK) return std::nullopt;
+  std::string out;
+  char buffer[16384];
+  zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+  zs.avail_in = static_cast<uInt>(data.size());
+  int rc = Z_OK;
+  while (rc == Z_OK) {
+    zs.next_out = reinterpret_cast<Bytef*>(buffer);
+    zs.avail_out = sizeof buffer;
+    rc = inflate(&zs, Z_NO_FLUSH);
+    if (rc != Z_OK && rc != Z_STREAM_END) break;
+    out.append(buffer, sizeof buffer - zs.avail_out);
+    if (out.size() > limit) {
+      rc = Z_MEM_ERROR;
+      break;
+    }
+    if (rc == Z_OK && zs.avail_in == 0 && zs.avail_out != 0) {
+      rc = Z_DATA_ERROR;  // truncated stream
+      break;
+    }
+  }
+  inflateEnd(&zs);
+  if (rc != Z_STREAM_END) return std::nullopt;
+  return out;
+}
+
+std::optional<Value> decodeParams(Coding coding, const HttpRequest& request, std::string_view query,
+                                  std::size_t maxDecoded, std::string* error) {
+  auto fail = [&](std::string why) -> std::optional<Value> {
+    if (error) *error = std::move(why);
+    return std::nullopt;
+  };
+  Value params = query.empty() ? Value::object() : formDecode(query);
+  if (!params.is_object()) params = Value::object();
+  const std::string& body = request.body;
+  switch (coding) {
+    case Coding::Publisher:
+    case Coding::Channel: {
+      if (body.empty()) return params;
+      std::string framed;
+      if (coding == Coding::Channel) {
+        auto inflated = boundedGunzip(body, maxDecoded);
+        if (!inflated) return fail("body is not gzip, or inflates beyond the limit");
+        framed = std::move(*inflated);
+      } else {
+        framed = body;
+      }
+      auto decoded = body::decode(framed);
+      if (!decoded) return fail("body is not a coded JSON text");
+      if (!decoded->is_object()) return fail("coded body is not a JSON object");
+      for (auto& [k, v] : decoded->items()) params[k] = v;
+      return params;
+    }
+    case Coding::Plain:
+    case Coding::Html: {
+      if (!body.empty()) {
+        Value form = formDecode(body);
+        if (form.is_object())
+          for (auto& [k, v] : form.items()) params[k] = v;
+      }
+      return params;
+    }
+    case Coding::Admin: {
+      if (body.empty()) return params;
+      bool json = false;
+      for (const auto& [name, value] : request.headers) {
+        if (name.size() == 12 && strncasecmp(name.c_str(), "Content-Type", 12) == 0) {
+          json = value.find("json") != std::string::npos;
+          break;
+        }
+      }
+      if (!json && !body.empty() && (body.front() == '{')) json = true;
+      if (json) {
+        Value v = Value::parse(body, nullptr, false);
+        if (v.is_discarded() || !v.is_object()) return fail("body is not a JSON object");
+        for (auto& [k, val] : v.items()) params[k] = val;
+      } else {
+        Value form = formDecode(body);
+        if (form.is_object())
+          for (auto& [k, val] : form.items()) params[k] = val;
+      }
+      return params;
+    }
+  }
+  return params;
+}
+
+HttpResponse encodeReply(Coding coding, const Reply& reply) {
+  HttpResponse r;
+  r.status = reply.status;
+  r.headers = reply.headers;
+  std::string type;
+  switch (coding) {
+    case Coding::Publisher:
+      r.body = body::encode(reply.body);
+      type = "text/html";
+      break;
+    case Coding::Channel: {
+      auto coded = body::encodeGzip(reply.body);
+      if (!coded) return errorReply(500, "reply could not be coded");
+      r.body = std::move(*coded);
+      type = "text/html";
+      break;
+    }
+    case Coding::Plain:
+    case Coding::Admin:
+      r.body = body::compactJson(reply.body);
+      type = "application/json; charset=utf-8";
+      break;
+    case Coding::Html:
+      r.body = reply.page;
+      type = "text/html; charset=utf-8";
+      break;
+  }
+  if (!reply.page.empty() && coding != Coding::Html) {  // redirects and pages from JSON routes
+    r.body = reply.page;
+    type = "text/html; charset=utf-8";
+  }
+  r.headers.emplace_back("Content-Type", reply.contentType.empty() ? type : reply.contentType);
+  return r;
+}
+
+HttpResponse undecodableReply(Coding coding) {
+  HttpResponse r;
+  r.status = 200;
+  r.body = coding == Coding::Html ? std::string("\xff\xfe<broken") : std::string("sandbox: deliberately undecodable reply");
+  r.headers.emplace_back("Content-Type", coding == Coding::Plain || coding == Coding::Admin
+                                             ? "application/json"
+                                             : "text/html");
+  return r;
+}
+
+HttpResponse errorReply(int status, std::string_view text) {
+  HttpResponse r;
+  r.status = status;
+  r.body = std::string(text) + "\n";
+  r.headers.emplace_back("Content-Type", "text/plain; charset=utf-8");
+  return r;
+}
+
+}  // namespace zentu::sandbox
