@@ -1,0 +1,21 @@
+// Log lines of the host-facing layer: every line starts with "ZentuLog:", and
+// values are rendered with their secrets (tokens, signs, passwords, id-card
+// numbers) masked. Internal to the host layer. Any thread.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/Value.h"
+
+namespace zentu::hostlog {
+
+// Writes "ZentuLog:" followed by the text.
+void line(std::string_view text);
+// A copy of the value with every secret masked, at any depth; JSON text held
+// in a string (such as "extrasparams") is masked inside too.
+Value masked(const Value& v);
+// "%@" text of the masked value.
+std::string text(const Value& v);
+
+}  // namespace zentu::hostlog
