@@ -65,7 +65,12 @@ std::vector<std::string> DecodeGzipBase64::getArray() {
   return getArrayFromStr(CodeTable::shared().characters());
 }
 
-std::optional<std::string> pyxLFCGzipUtillity::gzipData(std::string_view data) { return gzip::compress(data); }
+std::optional<std::string> pyxLFCGzipUtillity::gzipData(std::string_view data) {
+  // One deflate state per thread, reset between bodies: the same bytes as a
+  // fresh compressor without setting up its window for every request.
+  thread_local gzip::Compressor compressor;
+  return compressor.compress(data);
+}
 
 std::optional<std::string> pyxLFCGzipUtillity::uncompressZippedData(std::string_view data) {
   return gzip::uncompress(data);

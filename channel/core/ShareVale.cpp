@@ -230,11 +230,11 @@ ShareVale::OptString ShareVale::islandscape() {
     if (!entry.is_string()) continue;
     const std::string& s = entry.get_ref<const std::string&>();
     if (s.find("Portrait") != std::string::npos) {
-      islandscape_ = "0";
+      islandscape_.emplace(1, '0');
       break;
     }
     if (s.find("Left") != std::string::npos || s.find("Right") != std::string::npos) {
-      islandscape_ = "1";
+      islandscape_.emplace(1, '1');
       break;
     }
   }
