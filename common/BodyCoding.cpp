@@ -15,7 +15,6 @@ namespace {
 
 constexpr char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 constexpr std::size_t kLineLength = 64;              // Base64 characters per line
-constexpr std::size_t kLineStride = kLineLength + 2;  // the line and its CR LF
 constexpr std::size_t kMaxPartDigits = 5;            // values are kept to 16 bits
 
 bool validTable(std::string_view characters) {
@@ -31,9 +30,9 @@ bool validTable(std::string_view characters) {
 
 // The decimal text of every sum a character and a table entry can make
 // (both are 7-bit, so the sum is below 256), followed by the separator.
-struct Digits {
+struct alignas(8) Digits {
   char bytes[4];
-  std::uint8_t length;  // digits plus the separator
+  std::uint32_t length;  // digits plus the separator
 };
 constexpr std::array<Digits, 256> makeDigits() {
   std::array<Digits, 256> t{};
@@ -44,7 +43,7 @@ constexpr std::array<Digits, 256> makeDigits() {
     if (v >= 10) d.bytes[n++] = static_cast<char>('0' + v / 10 % 10);
     d.bytes[n++] = static_cast<char>('0' + v % 10);
     d.bytes[n++] = '_';
-    d.length = static_cast<std::uint8_t>(n);
+    d.length = static_cast<std::uint32_t>(n);
     t[static_cast<std::size_t>(v)] = d;
   }
   return t;
@@ -168,41 +167,48 @@ std::string scramble(std::string_view bytes, const CodeTable& table) {
   out.resize(2 + 4 * characters);
   char* w = out.data();
   *w++ = 'x';
-  const char* entries = table.characters().data();
+  // The table twice over, so the four entries of a quad need no wrap-around.
+  unsigned char entries[128];
+  std::memcpy(entries, table.characters().data(), 64);
+  std::memcpy(entries + 64, table.characters().data(), 64);
   std::size_t pos = 0;
-  auto emit = [&](unsigned char c) {
-    const Digits& d = kDigits[c + static_cast<unsigned char>(entries[pos & 63])];
+  auto put = [&](unsigned sum) {
+    const Digits& d = kDigits[sum];
     std::memcpy(w, d.bytes, 4);
     w += d.length;
-    ++pos;
   };
-  auto emitQuad = [&](std::uint32_t v, int chars) {
-    emit(static_cast<unsigned char>(kBase64[v >> 18]));
-    emit(static_cast<unsigned char>(kBase64[(v >> 12) & 63]));
-    emit(static_cast<unsigned char>(chars > 2 ? kBase64[(v >> 6) & 63] : '='));
-    emit(static_cast<unsigned char>(chars > 3 ? kBase64[v & 63] : '='));
+  auto emit = [&](unsigned char c) {
+    put(c + entries[pos & 63]);
+    ++pos;
   };
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   const std::size_t n = bytes.size();
   std::size_t i = 0;
-  std::size_t column = 0;
-  for (; i + 3 <= n; i += 3) {
-    if (column == kLineLength) {
+  constexpr std::size_t kQuadsPerLine = kLineLength / 4;
+  while (n - i >= 3) {
+    std::size_t quads = (n - i) / 3;
+    if (quads > kQuadsPerLine) quads = kQuadsPerLine;
+    for (std::size_t q = 0; q < quads; ++q, i += 3) {
+      std::uint32_t v = (std::uint32_t(p[i]) << 16) | (std::uint32_t(p[i + 1]) << 8) | p[i + 2];
+      const unsigned char* e = entries + (pos & 63);
+      put(static_cast<unsigned char>(kBase64[v >> 18]) + e[0]);
+      put(static_cast<unsigned char>(kBase64[(v >> 12) & 63]) + e[1]);
+      put(static_cast<unsigned char>(kBase64[(v >> 6) & 63]) + e[2]);
+      put(static_cast<unsigned char>(kBase64[v & 63]) + e[3]);
+      pos += 4;
+    }
+    if (quads == kQuadsPerLine && i < n) {  // a full line with more to come
       emit('\r');
       emit('\n');
-      column = 0;
     }
-    emitQuad((std::uint32_t(p[i]) << 16) | (std::uint32_t(p[i + 1]) << 8) | p[i + 2], 4);
-    column += 4;
   }
   if (i < n) {
-    if (column == kLineLength) {
-      emit('\r');
-      emit('\n');
-    }
     std::uint32_t v = std::uint32_t(p[i]) << 16;
     if (n - i == 2) v |= std::uint32_t(p[i + 1]) << 8;
-    emitQuad(v, n - i == 2 ? 3 : 2);
+    emit(static_cast<unsigned char>(kBase64[v >> 18]));
+    emit(static_cast<unsigned char>(kBase64[(v >> 12) & 63]));
+    emit(static_cast<unsigned char>(n - i == 2 ? kBase64[(v >> 6) & 63] : '='));
+    emit('=');
   }
   if (pos == 0) {
     *w++ = 'y';
@@ -229,57 +235,71 @@ std::optional<std::string> unscramble(std::string_view framed, const CodeTable& 
   char* w = out.data();
   std::uint32_t quad = 0;
   int quadCount = 0;
-  int padding = 0;
-  bool finished = false;  // a padded quad ends the text
-  std::size_t pos = 0;
+  int padding = 0;        // "=" characters seen; a padded quad ends the text
+  std::size_t pos = 0;    // position in the Base64 text, line breaks included
+  std::size_t column = 0; // position within the current line and its CR LF
   const char* s = framed.data();
   const char* end = s + framed.size();
   while (true) {
-    // One part: 1 to 5 decimal digits.
+    // One part: 1 to 5 decimal digits. What the encoder writes is always two or
+    // three digits, read here without a branch on which; the rest goes the long way.
     std::uint32_t value = 0;
-    std::size_t digits = 0;
-    while (s < end && *s != '_') {
-      unsigned d = static_cast<unsigned char>(*s) - '0';
-      if (d > 9 || ++digits > kMaxPartDigits) return std::nullopt;
-      value = value * 10 + d;
-      ++s;
+    unsigned d0 = static_cast<unsigned>(s[0] - '0');
+    unsigned d1 = end - s > 1 ? static_cast<unsigned>(s[1] - '0') : 10u;
+    unsigned d2 = end - s > 2 ? static_cast<unsigned>(s[2] - '0') : 10u;
+    bool three = d2 <= 9;
+    const char* next = s + 2 + (three ? 1 : 0);
+    if (d0 <= 9 && d1 <= 9 && next <= end && (next == end || *next == '_')) {
+      value = three ? d0 * 100 + d1 * 10 + d2 : d0 * 10 + d1;
+      s = next;
+    } else {
+      const char* start = s;
+      while (s < end && static_cast<unsigned>(*s - '0') <= 9) value = value * 10 + static_cast<unsigned>(*s++ - '0');
+      std::size_t digits = static_cast<std::size_t>(s - start);
+      if (digits == 0 || digits > kMaxPartDigits || (s < end && *s != '_')) return std::nullopt;
     }
-    if (digits == 0) return std::nullopt;
     std::uint32_t code = (value - static_cast<unsigned char>(entries[pos & 63])) & 0xFFFF;
     std::uint8_t kind = code < 128 ? kReverse[code] : kBad;
-    std::size_t column = pos % kLineStride;
     ++pos;
-    if (column == kLineLength) {
-      if (kind != kCR) return std::nullopt;
-    } else if (column == kLineLength + 1) {
-      if (kind != kLF) return std::nullopt;
-    } else {
-      if (kind == kBad || kind == kCR || kind == kLF || finished) return std::nullopt;
-      if (kind == kPad) {
-        if (quadCount < 2) return std::nullopt;
+    if (column < kLineLength) {
+      ++column;
+      if (kind < 64 && padding == 0) {
+        quad = (quad << 6) | kind;
+        if (++quadCount == 4) {
+          w[0] = static_cast<char>(quad >> 16);
+          w[1] = static_cast<char>((quad >> 8) & 0xFF);
+          w[2] = static_cast<char>(quad & 0xFF);
+          w += 3;
+          quad = 0;
+          quadCount = 0;
+        }
+      } else {
+        // Padding, or anything that is not Base64 data.
+        if (kind != kPad || quadCount < 2) return std::nullopt;  // after a padded quad, quadCount is 0
         ++padding;
-        kind = 0;
-      } else if (padding > 0) {
-        return std::nullopt;  // data after padding
+        quad <<= 6;
+        if (++quadCount == 4) {
+          if (padding == 2 && (quad & 0xFFFF)) return std::nullopt;  // non-canonical bits
+          if (padding == 1 && (quad & 0xFF)) return std::nullopt;
+          *w++ = static_cast<char>(quad >> 16);
+          if (padding == 1) *w++ = static_cast<char>((quad >> 8) & 0xFF);
+          quadCount = 0;
+          padding = 3;  // finished: nothing but the end may follow
+        }
       }
-      quad = (quad << 6) | kind;
-      if (++quadCount == 4) {
-        if (padding == 2 && (quad & 0xFFFF)) return std::nullopt;  // non-canonical bits
-        if (padding == 1 && (quad & 0xFF)) return std::nullopt;
-        *w++ = static_cast<char>(quad >> 16);
-        if (padding < 2) *w++ = static_cast<char>((quad >> 8) & 0xFF);
-        if (padding < 1) *w++ = static_cast<char>(quad & 0xFF);
-        finished = padding > 0;
-        quad = 0;
-        quadCount = 0;
-      }
+    } else if (column == kLineLength) {
+      if (kind != kCR) return std::nullopt;
+      ++column;
+    } else {
+      if (kind != kLF) return std::nullopt;
+      column = 0;
     }
     if (s == end) break;
-    ++s;  // the separator
+    ++s;                                // the separator
     if (s == end) return std::nullopt;  // a trailing separator leaves an empty part
   }
   // The text ends on a complete quad, never on a line break.
-  if (quadCount != 0 || (pos - 1) % kLineStride >= kLineLength) return std::nullopt;
+  if (quadCount != 0 || column > kLineLength || column == 0) return std::nullopt;
   out.resize(static_cast<std::size_t>(w - out.data()));
   return out;
 }
