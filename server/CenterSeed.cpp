@@ -160,7 +160,7 @@ void seedCenterContent(Sandbox& sandbox) {
     }
 
     for (int k = 0; k < 25; ++k) {
-      // Three servers still to open, the rest open (newest first).
+      // Four servers still to open, the rest open.
       db.exec("INSERT INTO game_servers(game_id, servername, open_at) VALUES('', ?, ?)",
               {"双线" + std::to_string(k + 1) + "服", now + kDay * 3 - kDay * k + 10 * kHour});
     }

@@ -81,6 +81,7 @@ std::shared_ptr<SimulatedPaymentApps> SimulatedPaymentApps::install(std::string 
   apps->base_ = std::move(sandboxBaseUrl);
   apps->onReturn_ = std::move(onReturn);
   apps->transport_ = std::move(transport);
+  apps->self_ = apps;
   std::weak_ptr<SimulatedPaymentApps> weak = apps;
   for (const char* scheme : {kAlipayScheme, kWeixinScheme}) {
     std::string app = scheme;
@@ -135,11 +136,10 @@ void SimulatedPaymentApps::handle(const std::string& app, const std::string& url
   request.body = body.dump();
   request.timeoutSeconds = 15;
   auto transport = transport_ ? transport_ : HttpTransport::shared();
-  // The request's completion keeps the apps alive until the app has returned.
-  std::shared_ptr<SimulatedPaymentApps> self(shared_from_this_hack_);
-  (void)self;
-  transport->send(std::move(request), [this, app, alive = aliveToken_](HttpResponse response) {
-    if (alive.expired()) return;
+  std::weak_ptr<SimulatedPaymentApps> weak = self_;
+  transport->send(std::move(request), [weak, app](HttpResponse response) {
+    auto self = weak.lock();
+    if (!self) return;
     AppReturn r;
     r.app = app;
     Value reply = Value::parse(response.body, nullptr, false);
@@ -148,14 +148,14 @@ void SimulatedPaymentApps::handle(const std::string& app, const std::string& url
       r.message = response.failed ? response.errorMessage
                                   : (reply.is_object() ? normalized(reply, "error") : std::string("bad reply"));
       if (reply.is_object()) r.reply = reply;
-      finish(r);
+      self->finish(r);
       return;
     }
     r.state = normalized(reply, "state");
     r.message = normalized(reply, "memo");
     r.url = normalized(reply, "returnUrl");
     r.reply = reply;
-    finish(r);
+    self->finish(r);
   });
 }
 

@@ -82,6 +82,7 @@ class SimulatedPaymentApps {
   void handle(const std::string& app, const std::string& url);
   void finish(const AppReturn& result);
 
+  std::weak_ptr<SimulatedPaymentApps> self_;
   std::string base_;
   ReturnHandler onReturn_;
   std::shared_ptr<HttpTransport> transport_;
