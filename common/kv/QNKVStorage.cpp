@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstdarg>
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -26,7 +27,7 @@ constexpr double kMinRetryTimeInterval = 2.0;
 constexpr std::size_t kPathLengthMax = 960;  // leaves room for the file names below it
 constexpr int kTrimBatch = 16;
 constexpr int kClearBatch = 32;
-constexpr std::size_t kAccessTimeBatch = 512;
+constexpr std::size_t kAccessTimeBatch = 4096;
 
 const char* const kDBFileName = "manifest.sqlite";
 const char* const kDBShmFileName = "manifest.sqlite-shm";
@@ -362,7 +363,7 @@ bool QNKVStorage::dbExecute(const std::string& sql) {
   return result == SQLITE_OK;
 }
 
-sqlite3_stmt* QNKVStorage::dbPrepareStmt(const std::string& sql) {
+sqlite3_stmt* QNKVStorage::dbPrepareStmt(std::string_view sql) {
   if (!dbCheck() || sql.empty()) return nullptr;
   auto found = stmtCache_.find(sql);
   if (found != stmtCache_.end()) {
@@ -370,12 +371,12 @@ sqlite3_stmt* QNKVStorage::dbPrepareStmt(const std::string& sql) {
     return found->second;
   }
   sqlite3_stmt* stmt = nullptr;
-  int result = sqlite3_prepare_v2(db_, sql.c_str(), -1, &stmt, nullptr);
+  int result = sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &stmt, nullptr);
   if (result != SQLITE_OK) {
     logError(__func__, __LINE__, "sqlite stmt prepare error", result);
     return nullptr;
   }
-  stmtCache_.emplace(sql, stmt);
+  stmtCache_.emplace(std::string(sql), stmt);
   return stmt;
 }
 
@@ -780,7 +781,10 @@ bool QNKVStorage::flushAccessTimes() {
     return false;
   }
   StmtReset guard{stmt};
-  for (const auto& [key, time] : pending) {
+  // In key order, so neighbouring rows share the pages they dirty.
+  std::vector<std::pair<std::string, std::int32_t>> ordered(pending.begin(), pending.end());
+  std::sort(ordered.begin(), ordered.end());
+  for (const auto& [key, time] : ordered) {
     sqlite3_reset(stmt);
     sqlite3_bind_int(stmt, 1, time);
     bindText(stmt, 2, key);

@@ -25,6 +25,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -128,7 +129,7 @@ class QNKVStorage {
   bool dbInitialize();
   void dbCheckpoint();
   bool dbExecute(const std::string& sql);
-  sqlite3_stmt* dbPrepareStmt(const std::string& sql);
+  sqlite3_stmt* dbPrepareStmt(std::string_view sql);
   std::string dbJoinedKeys(std::size_t count) const;
   void dbBindJoinedKeys(sqlite3_stmt* stmt, const std::vector<std::string>& keys, int fromIndex);
   bool dbBegin();
@@ -186,7 +187,11 @@ class QNKVStorage {
 
   sqlite3* db_ = nullptr;
   int dirFd_ = -1;  // the store's folder, for manifests on long paths
-  std::unordered_map<std::string, sqlite3_stmt*> stmtCache_;
+  struct SqlHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view sql) const { return std::hash<std::string_view>{}(sql); }
+  };
+  std::unordered_map<std::string, sqlite3_stmt*, SqlHash, std::equal_to<>> stmtCache_;
   double dbLastOpenErrorTime_ = 0;
   unsigned dbOpenErrorCount_ = 0;
   std::unordered_map<std::string, std::int32_t> pendingAccess_;

@@ -110,8 +110,6 @@ TEST_F(KVStorageFailures, FailedWritesReportFailureAndKeepTheManifestConsistent)
       EXPECT_FALSE(store->saveItemWithKey("new", "new value", "new", std::nullopt));
       EXPECT_FALSE(store->saveItemWithKey("inline", "replaced"));
       EXPECT_FALSE(store->saveItemWithKey("file", "replaced", "file2", std::nullopt));
-      // Enough reads to fill a batch of access times, so its flush meets the fault too.
-      for (int i = 0; i < 600; ++i) store->getItemValueForKey("inline");
       EXPECT_TRUE(logs.contains("dbSaveWithKey line:"));
       EXPECT_TRUE(logs.contains(" sqlite insert error ("));
     }
@@ -123,6 +121,7 @@ TEST_F(KVStorageFailures, FailedWritesReportFailureAndKeepTheManifestConsistent)
     // Removals that fail say so. A value file goes before its row, so a
     // file-backed item may be gone afterwards, but nothing reads wrong.
     *fault = true;
+    EXPECT_EQ(store->getItemValueForKey("inline"), "inline value");  // its access time waits for the trim
     EXPECT_FALSE(store->removeItemForKey("inline"));
     EXPECT_FALSE(store->removeItemsToFitCount(1));
     EXPECT_FALSE(store->removeItemsEarlierThanTime(INT32_MAX - 1));
