@@ -1,8 +1,11 @@
 // gzip and gunzip with zlib as the channel transport defines them:
-// compression with window bits 31 into one buffer of floor(n * 1.01 + 21)
-// bytes in one pass; inflation with window bits 47 into a buffer of 1.5 n,
-// grown by n / 2 whenever full. Errors are logged with the operation's name,
-// the fixed error text and zlib's message. Any thread.
+// compression with window bits 31 into one buffer in one pass; the buffer is
+// floor(n * 1.01 + 21) bytes or zlib's worst case for n bytes (deflateBound,
+// gzip header and trailer included), whichever is larger, so incompressible
+// input fits too. Inflation with window bits 47 (gzip or zlib header) into a
+// buffer of 1.5 n, grown by n / 2 whenever full; bytes after the end of the
+// stream are ignored. Compression errors are logged with the operation's
+// name, the fixed error text and zlib's message. Any thread.
 #pragma once
 
 #include <optional>

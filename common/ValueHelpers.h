@@ -21,7 +21,8 @@ double valueDouble(const Value& dict, std::string_view key);
 float valueFloat(const Value& v);
 float valueFloat(const Value& dict, std::string_view key);
 // "%@" text: strings unchanged, integers without decimals, floats with at most
-// 7 significant digits and no trailing zeros, true/false as "1"/"0", null as
+// 7 significant digits and no trailing zeros ("0.99", "6", "123456800"; exponent
+// form below 1e-5 and from 1e16), true/false as "1"/"0", null as
 // "<null>", arrays and objects as compact JSON. An absent key renders "(null)".
 std::string valueText(const Value& v);
 std::string valueText(const Value& dict, std::string_view key);
