@@ -89,8 +89,24 @@ double ImageDiskCache::ageLimit() const {
   return ageLimit_;
 }
 
+void ImageDiskCache::setAutoTrimInterval(double seconds) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  autoTrimInterval_ = seconds;
+}
+
+bool ImageDiskCache::trimIfDue() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    double now = Runtime::clock().now();
+    if (lastTrim_ >= 0 && now - lastTrim_ < autoTrimInterval_) return false;
+  }
+  trimToLimits();
+  return true;
+}
+
 bool ImageDiskCache::trimToLimits() {
   std::lock_guard<std::mutex> lock(mutex_);
+  lastTrim_ = Runtime::clock().now();
   bool ok = storage_->removeItemsToFitCount(countLimit_);
   ok = storage_->removeItemsToFitSize(costLimit_) && ok;
   double oldest = Runtime::clock().now() - ageLimit_;

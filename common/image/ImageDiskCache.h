@@ -48,6 +48,10 @@ class ImageDiskCache {
   double ageLimit() const;
   // Removes the least recently used values until every limit holds.
   bool trimToLimits();
+  // Trims when the last trim is at least the interval ago (default 60 s);
+  // writers call it after each write. Returns whether it trimmed.
+  bool trimIfDue();
+  void setAutoTrimInterval(double seconds);
 
   ImageDiskCache(std::string path, std::size_t inlineThreshold, std::shared_ptr<QNKVStorage> storage);
   ~ImageDiskCache();
@@ -60,6 +64,8 @@ class ImageDiskCache {
   std::int32_t countLimit_ = INT32_MAX;
   std::int32_t costLimit_ = 100 << 20;
   double ageLimit_ = 7 * 24 * 3600;
+  double autoTrimInterval_ = 60;
+  double lastTrim_ = -1;
 };
 
 }  // namespace zentu

@@ -114,7 +114,7 @@ void ImagePipeline::download(const std::string& url) {
       auto image = ui::Image::fromData(body);
       if (image && disk) {
         disk->setData(url, body);
-        disk->trimToLimits();
+        disk->trimIfDue();
       }
       queue->post([weak, url, image] {
         auto self = weak.lock();

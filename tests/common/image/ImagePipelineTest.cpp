@@ -286,6 +286,14 @@ TEST(ImageDiskCache, TrimsToItsCountCostAndAgeLimits) {
   EXPECT_TRUE(cache->containsDataForKey("k4"));
   EXPECT_TRUE(cache->containsDataForKey("k0"));
   EXPECT_EQ(cache->totalCount(), 3);
+
+  // Writers trim at most once a minute.
+  cache->setCountLimit(1);
+  EXPECT_FALSE(cache->trimIfDue());
+  EXPECT_EQ(cache->totalCount(), 3);
+  MainQueue::main().advance(60);
+  EXPECT_TRUE(cache->trimIfDue());
+  EXPECT_EQ(cache->totalCount(), 1);
 }
 
 }  // namespace
