@@ -293,5 +293,15 @@ Rect boundingRect(const std::string& str, Size box, const Font& font) {
   return Rect(0, 0, s.width, s.height);
 }
 
+int missingGlyphCount(const std::string& str, const Font& font) {
+  TextSpec spec;
+  spec.text = str;
+  spec.font = font;
+  PangoLayout* layout = detail::makeLayout(detail::measuringContext(), spec);
+  int n = pango_layout_get_unknown_glyphs_count(layout);
+  g_object_unref(layout);
+  return n;
+}
+
 }  // namespace text
 }  // namespace zentu::ui

@@ -92,6 +92,8 @@ int lineCount(const std::string& text, const Font& font, double maxWidth);
 // Bounding rectangle of a text laid out in a box of the given size (the width
 // wraps when > 0; the height is not a limit, as for line-fragment layout).
 Rect boundingRect(const std::string& text, Size box, const Font& font);
+// Characters of the text that no installed font can draw (0 when every glyph exists).
+int missingGlyphCount(const std::string& text, const Font& font);
 
 }  // namespace text
 }  // namespace zentu::ui

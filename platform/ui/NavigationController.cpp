@@ -156,6 +156,12 @@ void NavigationController::loadView() {
   v->addSubview(barBackground_);
   v->addSubview(bar_);
   setView(v);
+  std::weak_ptr<NavigationController> weakSelf = std::static_pointer_cast<NavigationController>(shared_from_this());
+  for (auto& c : stack_) {
+    c->navigationItem().onChange = [weakSelf] {
+      if (auto s = weakSelf.lock()) s->refreshBar();
+    };
+  }
   layoutContent();
   refreshBar();
 }

@@ -4,6 +4,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
 
 namespace zentu::ui {
 
@@ -160,7 +161,15 @@ void TabBarController::setSelectedIndex(std::size_t index) {
 void TabBarController::refreshTabBar() {
   if (!bar_) return;
   std::vector<TabBarItem*> items;
-  for (auto& c : tabs_) items.push_back(&c->tabBarItem());
+  for (auto& c : tabs_) {
+    TabBarItem* item = &c->tabBarItem();
+    // A navigation tab without an item of its own shows its root controller's.
+    auto* nav = dynamic_cast<NavigationController*>(c.get());
+    if (nav && item->title.empty() && !item->image && !nav->viewControllers().empty()) {
+      item = &nav->viewControllers().front()->tabBarItem();
+    }
+    items.push_back(item);
+  }
   bar_->setItems(items, selected_);
 }
 

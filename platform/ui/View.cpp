@@ -69,6 +69,9 @@ View::View(Rect frame) { setFrame(frame); }
 
 View::~View() {
   for (auto& g : gestures_) g->view_ = nullptr;
+  for (auto& c : subviews_) {
+    if (c->superview_ == this) c->superview_ = nullptr;
+  }
 }
 
 // ---- geometry ----
@@ -126,7 +129,7 @@ void View::setBackgroundColor(std::optional<Color> color) {
 }
 
 std::optional<Color> View::tintColor() const {
-  for (const View* v = this; v; v = v->superview_.lock().get()) {
+  for (const View* v = this; v; v = v->superview_) {
     if (v->tint_) return v->tint_;
   }
   return Color::systemBlue();
@@ -140,8 +143,8 @@ void View::attach(const std::shared_ptr<View>& view, long index) {
   if (isDescendantOf(view.get())) return;
   auto keep = view;
   Window* oldWindow = view->window();
-  auto oldSuper = view->superview();
-  if (oldSuper.get() == this) {
+  View* oldSuper = view->superview_;
+  if (oldSuper == this) {
     auto it = std::find(subviews_.begin(), subviews_.end(), view);
     subviews_.erase(it);
   } else {
@@ -150,8 +153,8 @@ void View::attach(const std::shared_ptr<View>& view, long index) {
   }
   index = std::clamp<long>(index, 0, static_cast<long>(subviews_.size()));
   subviews_.insert(subviews_.begin() + index, view);
-  bool moved = oldSuper.get() != this;
-  view->superview_ = weak_from_this();
+  bool moved = oldSuper != this;
+  view->superview_ = this;
   if (moved) view->didMoveToSuperview();
   if (view->window() != oldWindow) view->notifyMovedToWindow(oldWindow);
 }
@@ -164,7 +167,7 @@ void View::insertSubviewAbove(const std::shared_ptr<View>& view, const std::shar
   auto it = std::find(subviews_.begin(), subviews_.end(), sibling);
   if (it == subviews_.end()) return addSubview(view);
   long idx = it - subviews_.begin();
-  if (view->superview().get() == this) {
+  if (view->superview_ == this) {
     auto cur = std::find(subviews_.begin(), subviews_.end(), view) - subviews_.begin();
     if (cur < idx) --idx;
   }
@@ -175,7 +178,7 @@ void View::insertSubviewBelow(const std::shared_ptr<View>& view, const std::shar
   auto it = std::find(subviews_.begin(), subviews_.end(), sibling);
   if (it == subviews_.end()) return attach(view, 0);
   long idx = it - subviews_.begin();
-  if (view->superview().get() == this) {
+  if (view->superview_ == this) {
     auto cur = std::find(subviews_.begin(), subviews_.end(), view) - subviews_.begin();
     if (cur < idx) --idx;
   }
@@ -183,12 +186,12 @@ void View::insertSubviewBelow(const std::shared_ptr<View>& view, const std::shar
 }
 
 void View::bringSubviewToFront(const std::shared_ptr<View>& view) {
-  if (!view || view->superview().get() != this) return;
+  if (!view || view->superview_ != this) return;
   attach(view, static_cast<long>(subviews_.size()));
 }
 
 void View::sendSubviewToBack(const std::shared_ptr<View>& view) {
-  if (!view || view->superview().get() != this) return;
+  if (!view || view->superview_ != this) return;
   attach(view, 0);
 }
 
@@ -198,14 +201,14 @@ void View::detachChild(View* child) {
 }
 
 void View::removeFromSuperview() {
-  auto parent = superview();
+  View* parent = superview_;
   if (!parent) return;
-  auto keep = shared_from_this();
+  auto keep = weak_from_this().lock();
   Window* oldWindow = window();
   endEditing(true);
   willMoveToSuperview(nullptr);
   parent->detachChild(this);
-  superview_.reset();
+  superview_ = nullptr;
   didMoveToSuperview();
   if (oldWindow) notifyMovedToWindow(oldWindow);
 }
@@ -226,7 +229,7 @@ std::shared_ptr<View> View::viewWithTag(long tag) {
 }
 
 bool View::isDescendantOf(const View* ancestor) const {
-  for (auto v = this; v; v = v->superview_.lock().get()) {
+  for (auto v = this; v; v = v->superview_) {
     if (v == ancestor) return true;
   }
   return false;
@@ -234,11 +237,7 @@ bool View::isDescendantOf(const View* ancestor) const {
 
 Window* View::window() const {
   const View* v = this;
-  while (true) {
-    auto up = v->superview_.lock();
-    if (!up) break;
-    v = up.get();
-  }
+  while (v->superview_) v = v->superview_;
   return dynamic_cast<Window*>(const_cast<View*>(v));
 }
 
@@ -250,7 +249,7 @@ std::shared_ptr<Window> View::windowPtr() const {
 
 bool View::isVisibleOnScreen() const {
   if (!window()) return false;
-  for (const View* v = this; v; v = v->superview_.lock().get()) {
+  for (const View* v = this; v; v = v->superview_) {
     if (v->hidden_ || v->alpha_ <= 0.01) return false;
   }
   return true;
@@ -297,13 +296,7 @@ Point fromSuper(const View* v, Point p) {
 
 Point View::convertPointToView(Point p, const View* to) const {
   // Up to the root (window) coordinates, then down to the target.
-  const View* v = this;
-  while (true) {
-    auto up = v->superview_.lock();
-    if (!up) break;
-    p = toSuper(v, p);
-    v = up.get();
-  }
+  for (const View* v = this; v->superview_; v = v->superview_) p = toSuper(v, p);
   if (!to) return p;
   return to->convertPointFromView(p, nullptr);
 }
@@ -311,7 +304,7 @@ Point View::convertPointToView(Point p, const View* to) const {
 Point View::convertPointFromView(Point p, const View* from) const {
   if (from) p = from->convertPointToView(p, nullptr);
   std::vector<const View*> chain;
-  for (const View* v = this; v; v = v->superview_.lock().get()) chain.push_back(v);
+  for (const View* v = this; v; v = v->superview_) chain.push_back(v);
   // chain.back() is the root; its coordinates are the window's.
   for (auto it = chain.rbegin() + 1; it != chain.rend(); ++it) p = fromSuper(*it, p);
   return p;

@@ -120,7 +120,7 @@ class View : public std::enable_shared_from_this<View> {
   void setUserInteractionEnabled(bool on) { interaction_ = on; }
 
   // ---- hierarchy ----
-  std::shared_ptr<View> superview() const { return superview_.lock(); }
+  std::shared_ptr<View> superview() const { return superview_ ? superview_->weak_from_this().lock() : nullptr; }
   const std::vector<std::shared_ptr<View>>& subviews() const { return subviews_; }
   void addSubview(const std::shared_ptr<View>& view);
   // Index is clamped to the number of subviews (a huge index puts it in front).
@@ -235,7 +235,7 @@ class View : public std::enable_shared_from_this<View> {
   std::optional<Color> tint_;
   bool interaction_ = true;
   bool needsLayout_ = true;
-  std::weak_ptr<View> superview_;
+  View* superview_ = nullptr;  // the superview owns this view and clears this when it goes
   std::vector<std::shared_ptr<View>> subviews_;
   std::vector<std::shared_ptr<GestureRecognizer>> gestures_;
   ViewController* controller_ = nullptr;

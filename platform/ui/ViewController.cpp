@@ -51,6 +51,9 @@ ViewController::ViewController() = default;
 
 ViewController::~ViewController() {
   if (view_ && view_->viewController() == this) view_->setViewController(nullptr);
+  for (auto& c : children_) {
+    if (c->parent_ == this) c->parent_ = nullptr;
+  }
 }
 
 std::shared_ptr<View> ViewController::view() {
@@ -79,46 +82,46 @@ void ViewController::setTitle(std::string title) {
 
 std::shared_ptr<ViewController> ViewController::presentingViewController() const {
   if (auto p = presenting_.lock()) return p;
-  if (auto parent = parent_.lock()) return parent->presentingViewController();
+  if (parent_) return parent_->presentingViewController();
   return nullptr;
 }
 
 NavigationController* ViewController::navigationController() const {
-  for (auto p = parent_.lock(); p; p = p->parent_.lock()) {
-    if (auto* n = dynamic_cast<NavigationController*>(p.get())) return n;
+  for (auto* p = parent_; p; p = p->parent_) {
+    if (auto* n = dynamic_cast<NavigationController*>(p)) return n;
   }
   return nullptr;
 }
 
 TabBarController* ViewController::tabBarController() const {
-  for (auto p = parent_.lock(); p; p = p->parent_.lock()) {
-    if (auto* t = dynamic_cast<TabBarController*>(p.get())) return t;
+  for (auto* p = parent_; p; p = p->parent_) {
+    if (auto* t = dynamic_cast<TabBarController*>(p)) return t;
   }
   return nullptr;
 }
 
 void ViewController::addChildViewController(const std::shared_ptr<ViewController>& child) {
   if (!child || child.get() == this) return;
-  if (child->parent_.lock().get() == this) return;
+  if (child->parent_ == this) return;
   child->removeFromParentViewController();
   child->willMoveToParentViewController(this);
   children_.push_back(child);
-  child->parent_ = weak_from_this();
+  child->parent_ = this;
 }
 
 void ViewController::removeFromParentViewController() {
-  auto parent = parent_.lock();
+  ViewController* parent = parent_;
   if (!parent) return;
-  auto keep = shared_from_this();
+  auto keep = weak_from_this().lock();
+  parent_ = nullptr;
   std::erase_if(parent->children_, [&](const auto& c) { return c.get() == this; });
-  parent_.reset();
   didMoveToParentViewController(nullptr);
 }
 
 std::shared_ptr<ViewController> ViewController::contextRoot() {
-  auto c = shared_from_this();
-  while (auto p = c->parent_.lock()) c = p;
-  return c;
+  ViewController* c = this;
+  while (c->parent_) c = c->parent_;
+  return c->shared_from_this();
 }
 
 Window* ViewController::hostWindow() { return view_ ? view_->window() : nullptr; }
@@ -176,7 +179,7 @@ void ViewController::presentViewController(std::shared_ptr<ViewController> contr
 
 void ViewController::dismissViewController(bool animated, std::function<void()> completion) {
   if (presented_) return dismissPresented(animated, std::move(completion));
-  if (auto p = parent_.lock()) return p->dismissViewController(animated, std::move(completion));
+  if (parent_) return parent_->dismissViewController(animated, std::move(completion));
   if (auto pr = presenting_.lock()) return pr->dismissPresented(animated, std::move(completion));
 }
 

@@ -124,7 +124,7 @@ class ViewController : public std::enable_shared_from_this<ViewController> {
   TabBarItem& tabBarItem() { return tabItem_; }
 
   // ---- relations ----
-  std::shared_ptr<ViewController> parentViewController() const { return parent_.lock(); }
+  std::shared_ptr<ViewController> parentViewController() const { return parent_ ? parent_->weak_from_this().lock() : nullptr; }
   std::shared_ptr<ViewController> presentingViewController() const;
   std::shared_ptr<ViewController> presentedViewController() const { return presented_; }
   // The nearest navigation / tab bar controller among the ancestors (self included for containers).
@@ -182,7 +182,7 @@ class ViewController : public std::enable_shared_from_this<ViewController> {
   std::string title_;
   NavigationItem navItem_;
   TabBarItem tabItem_;
-  std::weak_ptr<ViewController> parent_;
+  ViewController* parent_ = nullptr;  // the parent owns its children; it clears this when it goes
   std::vector<std::shared_ptr<ViewController>> children_;
   std::shared_ptr<ViewController> presented_;
   std::weak_ptr<ViewController> presenting_;

@@ -111,11 +111,13 @@ void deliver(View* v, TouchPhase phase, const Touches& t) {
 }
 }  // namespace
 
-void Window::sendTouch(TouchPhase phase, Point location) {
+void Window::sendTouch(TouchPhase phase, Point location) { sendTouch(phase, location, nullptr); }
+
+void Window::sendTouch(TouchPhase phase, Point location, const std::shared_ptr<View>& forced) {
   auto self = shared_from_this();
   if (phase == TouchPhase::Began) {
     if (active_) sendTouch(TouchPhase::Cancelled, active_->touch.windowLocation);
-    auto target = hitTest(location);
+    auto target = forced ? forced : hitTest(location);
     if (!target) return;
     ActiveTouch at;
     at.target = target;

@@ -46,6 +46,8 @@ class Window : public View {
   // Delivers one touch event at a point in window coordinates (tests drive this
   // through TestDriver). Began hit-tests; Moved and Ended go to the same view.
   void sendTouch(TouchPhase phase, Point location);
+  // The same with the touch starting in a given view instead of the hit-tested one.
+  void sendTouch(TouchPhase phase, Point location, const std::shared_ptr<View>& target);
   // The controller presented on top of everything in this window, or the root.
   std::shared_ptr<ViewController> topmostController() const;
 
