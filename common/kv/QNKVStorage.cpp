@@ -28,6 +28,7 @@ constexpr std::size_t kPathLengthMax = 960;  // leaves room for the file names b
 constexpr int kTrimBatch = 16;
 constexpr int kClearBatch = 32;
 constexpr std::size_t kAccessTimeBatch = 4096;
+constexpr std::int32_t kAccessTimeMaxDelay = 60;  // seconds a pending access time may wait
 
 const char* const kDBFileName = "manifest.sqlite";
 const char* const kDBShmFileName = "manifest.sqlite-shm";
@@ -754,8 +755,10 @@ void QNKVStorage::noteAccess(const std::string& key) {
     dbUpdateAccessTimeWithKey(key);
     return;
   }
-  pendingAccess_[key] = now();
-  if (pendingAccess_.size() >= kAccessTimeBatch) flushAccessTimes();
+  std::int32_t t = now();
+  if (pendingAccess_.empty()) pendingSince_ = t;
+  pendingAccess_[key] = t;
+  if (pendingAccess_.size() >= kAccessTimeBatch || t - pendingSince_ >= kAccessTimeMaxDelay) flushAccessTimes();
 }
 
 void QNKVStorage::noteAccess(const std::vector<std::string>& keys) {
@@ -765,8 +768,9 @@ void QNKVStorage::noteAccess(const std::vector<std::string>& keys) {
     return;
   }
   std::int32_t t = now();
+  if (pendingAccess_.empty()) pendingSince_ = t;
   for (const auto& key : keys) pendingAccess_[key] = t;
-  if (pendingAccess_.size() >= kAccessTimeBatch) flushAccessTimes();
+  if (pendingAccess_.size() >= kAccessTimeBatch || t - pendingSince_ >= kAccessTimeMaxDelay) flushAccessTimes();
 }
 
 bool QNKVStorage::flushAccessTimes() {

@@ -75,7 +75,9 @@ class QNKVStorage {
   // Reads write the new last access time in batches (one transaction per
   // batch) instead of one write each. Every call of the store sees the new
   // times either way: trims, counts and item infos apply or overlay the
-  // pending ones. On by default; a crash may lose the pending times only.
+  // pending ones. A batch is written at 4096 reads, a minute after its first
+  // read, before trims and on close. On by default; a crash loses at most the
+  // pending access times, never a value.
   bool accessTimeBatching() const { return batchAccessTimes_; }
   void setAccessTimeBatching(bool enabled);
 
@@ -195,6 +197,7 @@ class QNKVStorage {
   double dbLastOpenErrorTime_ = 0;
   unsigned dbOpenErrorCount_ = 0;
   std::unordered_map<std::string, std::int32_t> pendingAccess_;
+  std::int32_t pendingSince_ = 0;
   std::unique_ptr<SerialQueue> trashQueue_;
 };
 

@@ -3,6 +3,8 @@
 #include <climits>
 #include <fstream>
 
+#include <sqlite3.h>
+
 #include "KVTestSupport.h"
 
 using namespace zentu;
@@ -328,6 +330,36 @@ TEST_F(KVStorage, AccessTimesOfReadsSurviveReopening) {
   ASSERT_TRUE(info);
   EXPECT_EQ(info->accessTime, now());
   EXPECT_EQ(info->modTime, now() - 30);
+}
+
+// What another connection sees of a key's last access time.
+int accessTimeOnDisk(const std::string& key) {
+  sqlite3* db = nullptr;
+  sqlite3_open((storePath() + "/manifest.sqlite").c_str(), &db);
+  sqlite3_stmt* stmt = nullptr;
+  sqlite3_prepare_v2(db, "select last_access_time from manifest where key = ?1;", -1, &stmt, nullptr);
+  sqlite3_bind_text(stmt, 1, key.c_str(), -1, SQLITE_TRANSIENT);
+  int time = sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int(stmt, 0) : -1;
+  sqlite3_finalize(stmt);
+  sqlite3_close(db);
+  return time;
+}
+
+TEST_F(KVStorage, BatchedAccessTimesReachTheDiskWithinAMinute) {
+  auto store = open(QNKVStorageTypeSQLite);
+  ASSERT_TRUE(store->saveItemWithKey("a", "1"));
+  ASSERT_TRUE(store->saveItemWithKey("b", "2"));
+  std::int32_t saved = now();
+  advance(10);
+  ASSERT_TRUE(store->getItemValueForKey("a"));
+  EXPECT_EQ(accessTimeOnDisk("a"), saved);  // still pending
+  advance(59);
+  ASSERT_TRUE(store->getItemValueForKey("b"));
+  EXPECT_EQ(accessTimeOnDisk("a"), saved);
+  advance(1);
+  ASSERT_TRUE(store->getItemValueForKey("b"));  // a minute after the first pending read
+  EXPECT_EQ(accessTimeOnDisk("a"), saved + 10);
+  EXPECT_EQ(accessTimeOnDisk("b"), now());
 }
 
 TEST_F(KVStorage, TrimsWorkInBatchesDownToTheLimit) {
