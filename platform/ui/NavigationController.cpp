@@ -152,11 +152,14 @@ void NavigationController::loadView() {
   barBackground_->setUserInteractionEnabled(false);
   bar_ = std::make_shared<NavigationBar>();
   barBackground_->setBackgroundColor(bar_->barTintColor());
-  bar_->onBack = [this] { popViewController(true); };
+  std::weak_ptr<ViewController> weak = weak_from_this();
+  bar_->onBack = [weak] {
+    if (auto self = std::static_pointer_cast<NavigationController>(weak.lock())) self->popViewController(true);
+  };
   v->addSubview(barBackground_);
   v->addSubview(bar_);
   setView(v);
-  std::weak_ptr<NavigationController> weakSelf = std::static_pointer_cast<NavigationController>(shared_from_this());
+  std::weak_ptr<NavigationController> weakSelf = std::static_pointer_cast<NavigationController>(weak.lock());
   for (auto& c : stack_) {
     c->navigationItem().onChange = [weakSelf] {
       if (auto s = weakSelf.lock()) s->refreshBar();

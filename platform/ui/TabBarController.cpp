@@ -86,10 +86,13 @@ void TabBarController::loadView() {
   bar_ = std::make_shared<TabBar>();
   double bottom = Screen::safeAreaInsets().bottom;
   bar_->setFrame(Rect(0, v->height() - TabBar::kHeight - bottom, v->width(), TabBar::kHeight + bottom));
-  bar_->onSelect = [this](std::size_t index) {
-    if (shouldSelect && !shouldSelect(index)) return;
-    setSelectedIndex(index);
-    if (didSelect) didSelect(index);
+  std::weak_ptr<ViewController> weak = weak_from_this();
+  bar_->onSelect = [weak](std::size_t index) {
+    auto self = std::static_pointer_cast<TabBarController>(weak.lock());
+    if (!self) return;
+    if (self->shouldSelect && !self->shouldSelect(index)) return;
+    self->setSelectedIndex(index);
+    if (self->didSelect) self->didSelect(index);
   };
   v->addSubview(bar_);
   setView(v);

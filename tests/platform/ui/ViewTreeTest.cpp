@@ -4,6 +4,8 @@
 #include "platform/Device.h"
 #include "platform/MainQueue.h"
 #include "platform/NotificationCenter.h"
+#include "platform/Plist.h"
+#include "platform/Runtime.h"
 #include "platform/ui/App.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ViewController.h"
@@ -255,4 +257,70 @@ TEST(Animations, WithoutAnimationNothingIsRecorded) {
   View::animate(1.0, [&] { View::performWithoutAnimation([&] { v->setAlpha(0.2); }); });
   EXPECT_FALSE(v->hasRunningAnimations());
   EXPECT_EQ(v->presentationAlpha(), 0.2);
+}
+
+namespace {
+// The lookups the SDK's window manager makes: windows of the first foreground-active
+// scene, the key window among them, and the SDK window by level and tag.
+std::vector<std::shared_ptr<Window>> allWindows() {
+  for (auto& scene : App::shared().connectedScenes()) {
+    if (scene->activationState() == SceneActivationState::ForegroundActive) {
+      auto w = scene->windows();
+      if (!w.empty()) return w;
+      break;
+    }
+  }
+  auto scenes = App::shared().connectedScenes();
+  return scenes.empty() ? App::shared().windows() : scenes.front()->windows();
+}
+std::shared_ptr<Window> interfaceWindow() {
+  for (auto& w : allWindows()) {
+    if (w->windowLevel() == kWindowLevelNormal + 30 && w->tag() == 30) return w;
+  }
+  return nullptr;
+}
+std::shared_ptr<Window> topVisibleWindow() {
+  auto i = interfaceWindow();
+  if (i && !i->isHidden()) return i;
+  auto all = allWindows();
+  if (!all.empty() && !all.front()->isHidden()) return all.front();
+  return App::shared().keyWindow();
+}
+}  // namespace
+
+TEST(Windows, SdkWindowIsFoundByLevelAndTagAndIsTopWhileVisible) {
+  auto game = Window::create();
+  game->makeKeyAndVisible();
+  EXPECT_EQ(topVisibleWindow(), game);
+  EXPECT_EQ(interfaceWindow(), nullptr);
+
+  auto sameLevelOtherTag = Window::create();
+  sameLevelOtherTag->setWindowLevel(30);
+  auto sdk = Window::create();
+  sdk->setWindowLevel(kWindowLevelNormal + 30);
+  sdk->setTag(30);
+  sdk->makeKeyAndVisible();
+  EXPECT_EQ(interfaceWindow(), sdk);
+  EXPECT_EQ(topVisibleWindow(), sdk);
+  EXPECT_TRUE(sdk->isKeyWindow());
+
+  sdk->setHidden(true);
+  EXPECT_EQ(interfaceWindow(), sdk);  // still listed while held
+  EXPECT_EQ(topVisibleWindow(), game);
+  EXPECT_EQ(App::shared().keyWindow(), game);
+  // A window of a background scene does not count.
+  App::shared().mainScene()->setActivationState(SceneActivationState::Background);
+  auto active = App::shared().addScene(SceneActivationState::ForegroundActive);
+  auto other = Window::create();
+  other->setWindowScene(active);
+  other->makeKeyAndVisible();
+  EXPECT_EQ(allWindows(), std::vector<std::shared_ptr<Window>>{other});
+}
+
+TEST(Windows, SupportedOrientationsComeFromTheInformationDictionary) {
+  EXPECT_EQ(App::shared().supportedInterfaceOrientations(), kOrientationMaskAllButUpsideDown);
+  Value info = Value::object();
+  info["UISupportedInterfaceOrientations"] = Value::array({"UIInterfaceOrientationLandscapeLeft", "UIInterfaceOrientationLandscapeRight"});
+  ASSERT_TRUE(plist::writeFileAtomic(Runtime::bundlePath() + "/Info.plist", info));
+  EXPECT_EQ(App::shared().supportedInterfaceOrientations(), kOrientationMaskLandscape);
 }
