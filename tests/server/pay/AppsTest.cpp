@@ -117,7 +117,9 @@ TEST_F(AppsTest, WhatThePlayerDoesInTheAppDecidesTheReturn) {
     } else {
       EXPECT_EQ(r.url, "");
     }
-    if (c.action == AppAction::Abandon) EXPECT_EQ(transport_->requests().size(), sent) << "nothing reaches the sandbox";
+    if (c.action == AppAction::Abandon) {
+      EXPECT_EQ(transport_->requests().size(), sent) << "nothing reaches the sandbox";
+    }
     EXPECT_EQ(publisherOrderStatus(lastOrder_), c.paid ? "paid" : "created");
     EXPECT_EQ(valueInt(channel("Pay/getUserSuccess", {{"z", kPlayer}}), "z"), c.paid ? 1 : 0);
   }
