@@ -10,6 +10,7 @@
 #include "platform/ui/View.h"
 
 typedef struct _cairo cairo_t;
+typedef struct _PangoLayout PangoLayout;
 
 namespace zentu::ui {
 
@@ -34,6 +35,7 @@ class DrawContext {
   void drawImage(const Image& image, Rect r, ContentMode mode = ContentMode::ScaleToFill, double alpha = 1);
 
  private:
+  void drawStrikethrough(const AttributedString& text, const TextSpec& spec, PangoLayout* layout, Point origin);
   cairo_t* cr_;
 };
 

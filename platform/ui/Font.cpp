@@ -142,7 +142,7 @@ void insertAttr(PangoAttrList* list, PangoAttribute* a, std::size_t start, std::
 }
 }  // namespace
 
-PangoLayout* makeLayout(PangoContext* context, const TextSpec& spec) {
+PangoLayout* makeLayout(PangoContext* context, const TextSpec& spec, bool nativeStrikethrough) {
   PangoLayout* layout = pango_layout_new(context);
   PangoFontDescription* base = fontDescription(spec.font);
   pango_layout_set_font_description(layout, base);
@@ -173,7 +173,7 @@ PangoLayout* makeLayout(PangoContext* context, const TextSpec& spec) {
                                              channel(a.backgroundColor->b)),
                    pos, end);
       }
-      if (a.strikethrough) {
+      if (a.strikethrough && nativeStrikethrough) {
         insertAttr(list, pango_attr_strikethrough_new(TRUE), pos, end);
         if (a.strikethroughColor) {
           insertAttr(list,

@@ -77,7 +77,7 @@ void DrawContext::drawText(const TextSpec& spec, Rect r, VerticalAlignment v) {
   detail::applyFontOptions(ctx);
   TextSpec s = spec;
   if (s.maxWidth <= 0) s.maxWidth = r.width();
-  PangoLayout* layout = detail::makeLayout(ctx, s);
+  PangoLayout* layout = detail::makeLayout(ctx, s, false);
   Size size = detail::layoutSize(layout, s.maxLines);
   double y = r.minY();
   if (v == VerticalAlignment::Center) y = r.minY() + (r.height() - size.height) / 2;
@@ -89,9 +89,42 @@ void DrawContext::drawText(const TextSpec& spec, Rect r, VerticalAlignment v) {
   cairo_set_source_rgba(cr_, s.color.r, s.color.g, s.color.b, s.color.a);
   cairo_move_to(cr_, r.minX(), y);
   pango_cairo_show_layout(cr_, layout);
+  if (s.attributed) drawStrikethrough(*s.attributed, s, layout, Point{r.minX(), y});
   cairo_restore(cr_);
   g_object_unref(layout);
   g_object_unref(ctx);
+}
+
+void DrawContext::drawStrikethrough(const AttributedString& text, const TextSpec& spec, PangoLayout* layout, Point origin) {
+  // One line through the middle of the struck runs (the fonts' own strike position
+  // sits too low for CJK faces), line by line.
+  const char* base = pango_layout_get_text(layout);
+  std::size_t pos = 0;
+  for (const auto& run : text.runs()) {
+    std::size_t start = pos, end = pos + run.text.size();
+    pos = end;
+    if (!run.attributes.strikethrough || start == end) continue;
+    Font font = run.attributes.font.value_or(spec.font);
+    Color color = run.attributes.strikethroughColor.value_or(run.attributes.color.value_or(spec.color));
+    PangoLayoutIter* it = pango_layout_get_iter(layout);
+    do {
+      PangoLayoutLine* line = pango_layout_iter_get_line_readonly(it);
+      std::size_t ls = static_cast<std::size_t>(line->start_index);
+      std::size_t le = ls + static_cast<std::size_t>(line->length);
+      std::size_t a = std::max(ls, start), b = std::min(le, end);
+      if (a >= b) continue;
+      const char* last = g_utf8_prev_char(base + b);
+      PangoRectangle p0, p1;
+      pango_layout_index_to_pos(layout, static_cast<int>(a), &p0);
+      pango_layout_index_to_pos(layout, static_cast<int>(last - base), &p1);
+      double x0 = std::min(p0.x, p1.x + p1.width) / double(PANGO_SCALE);
+      double x1 = std::max(p0.x, p1.x + p1.width) / double(PANGO_SCALE);
+      double baseline = pango_layout_iter_get_baseline(it) / double(PANGO_SCALE);
+      double yLine = origin.y + baseline - font.size * 0.3;
+      strokeLine(Point{origin.x + x0, yLine}, Point{origin.x + x1, yLine}, std::max(1.0, font.size / 16), color);
+    } while (pango_layout_iter_next_line(it));
+    pango_layout_iter_free(it);
+  }
 }
 
 void DrawContext::drawImage(const Image& image, Rect r, ContentMode mode, double alpha) {

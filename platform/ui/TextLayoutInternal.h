@@ -10,8 +10,9 @@ namespace zentu::ui::detail {
 
 // The font description of a toolkit font (caller frees it).
 PangoFontDescription* fontDescription(const Font& font);
-// A layout for the spec in the given context (caller unrefs it).
-PangoLayout* makeLayout(PangoContext* context, const TextSpec& spec);
+// A layout for the spec in the given context (caller unrefs it). Without
+// nativeStrikethrough the struck runs are left plain (the renderer draws its own line).
+PangoLayout* makeLayout(PangoContext* context, const TextSpec& spec, bool nativeStrikethrough = true);
 // Logical size of the first maxLines lines of a layout, in points.
 Size layoutSize(PangoLayout* layout, int maxLines);
 // Font options used everywhere (no hinting, so sizes do not depend on the scale).
