@@ -229,77 +229,94 @@ std::optional<std::string> unscramble(std::string_view framed, const CodeTable& 
   framed.remove_suffix(tail);
   if (framed.empty()) return std::string();
 
-  const char* entries = table.characters().data();
+  const auto* entries = reinterpret_cast<const unsigned char*>(table.characters().data());
   std::string out;
   out.resize((framed.size() / 2 + 1) / 4 * 3 + 3);
   char* w = out.data();
-  std::uint32_t quad = 0;
-  int quadCount = 0;
-  int padding = 0;        // "=" characters seen; a padded quad ends the text
-  std::size_t pos = 0;    // position in the Base64 text, line breaks included
-  std::size_t column = 0; // position within the current line and its CR LF
   const char* s = framed.data();
   const char* end = s + framed.size();
-  while (true) {
-    // One part: 1 to 5 decimal digits. What the encoder writes is always two or
-    // three digits, read here without a branch on which; the rest goes the long way.
+  bool atEnd = false;
+  bool bad = false;
+
+  // The next part (1 to 5 decimal digits) and its separator, as a Base64 kind.
+  // What the encoder writes is always two or three digits, read without a
+  // branch on which; anything else (and the last part) goes the long way.
+  auto next = [&](std::size_t pos) __attribute__((always_inline)) -> std::uint8_t {
+    if (atEnd) {
+      bad = true;
+      return kBad;
+    }
     std::uint32_t value = 0;
-    unsigned d0 = static_cast<unsigned>(s[0] - '0');
-    unsigned d1 = end - s > 1 ? static_cast<unsigned>(s[1] - '0') : 10u;
-    unsigned d2 = end - s > 2 ? static_cast<unsigned>(s[2] - '0') : 10u;
-    bool three = d2 <= 9;
-    const char* next = s + 2 + (three ? 1 : 0);
-    if (d0 <= 9 && d1 <= 9 && next <= end && (next == end || *next == '_')) {
-      value = three ? d0 * 100 + d1 * 10 + d2 : d0 * 10 + d1;
-      s = next;
-    } else {
+    if (end - s >= 4) {
+      // Two or three digits and a separator, with text to spare after it.
+      unsigned d0 = static_cast<unsigned char>(s[0]) - '0';
+      unsigned d1 = static_cast<unsigned char>(s[1]) - '0';
+      unsigned d2 = static_cast<unsigned char>(s[2]) - '0';
+      bool three = d2 <= 9;
+      const char* separator = s + (three ? 3 : 2);
+      if ((d0 <= 9) & (d1 <= 9) && *separator == '_') {
+        value = three ? d0 * 100 + d1 * 10 + d2 : d0 * 10 + d1;
+        s = separator + 1;
+        if (s == end) {  // a trailing separator leaves an empty part
+          bad = true;
+          atEnd = true;
+        }
+        std::uint32_t code = (value - entries[pos & 63]) & 0xFFFF;
+        return code < 128 ? kReverse[code] : kBad;
+      }
+    }
+    {
       const char* start = s;
       while (s < end && static_cast<unsigned>(*s - '0') <= 9) value = value * 10 + static_cast<unsigned>(*s++ - '0');
       std::size_t digits = static_cast<std::size_t>(s - start);
-      if (digits == 0 || digits > kMaxPartDigits || (s < end && *s != '_')) return std::nullopt;
-    }
-    std::uint32_t code = (value - static_cast<unsigned char>(entries[pos & 63])) & 0xFFFF;
-    std::uint8_t kind = code < 128 ? kReverse[code] : kBad;
-    ++pos;
-    if (column < kLineLength) {
-      ++column;
-      if (kind < 64 && padding == 0) {
-        quad = (quad << 6) | kind;
-        if (++quadCount == 4) {
-          w[0] = static_cast<char>(quad >> 16);
-          w[1] = static_cast<char>((quad >> 8) & 0xFF);
-          w[2] = static_cast<char>(quad & 0xFF);
-          w += 3;
-          quad = 0;
-          quadCount = 0;
-        }
-      } else {
-        // Padding, or anything that is not Base64 data.
-        if (kind != kPad || quadCount < 2) return std::nullopt;  // after a padded quad, quadCount is 0
-        ++padding;
-        quad <<= 6;
-        if (++quadCount == 4) {
-          if (padding == 2 && (quad & 0xFFFF)) return std::nullopt;  // non-canonical bits
-          if (padding == 1 && (quad & 0xFF)) return std::nullopt;
-          *w++ = static_cast<char>(quad >> 16);
-          if (padding == 1) *w++ = static_cast<char>((quad >> 8) & 0xFF);
-          quadCount = 0;
-          padding = 3;  // finished: nothing but the end may follow
-        }
+      if (digits == 0 || digits > kMaxPartDigits || (s < end && *s != '_')) {
+        bad = true;
+        atEnd = true;
+        return kBad;
       }
-    } else if (column == kLineLength) {
-      if (kind != kCR) return std::nullopt;
-      ++column;
-    } else {
-      if (kind != kLF) return std::nullopt;
-      column = 0;
     }
-    if (s == end) break;
-    ++s;                                // the separator
-    if (s == end) return std::nullopt;  // a trailing separator leaves an empty part
+    if (s == end) {
+      atEnd = true;
+    } else if (++s == end) {  // a trailing separator leaves an empty part
+      bad = true;
+      atEnd = true;
+    }
+    std::uint32_t code = (value - entries[pos & 63]) & 0xFFFF;
+    return code < 128 ? kReverse[code] : kBad;
+  };
+
+  std::size_t pos = 0;  // position in the Base64 text, line breaks included
+  while (!atEnd) {
+    // One line: up to 16 quads of data, then CR LF when more follows.
+    for (std::size_t q = 0; q < kLineLength / 4 && !atEnd; ++q) {
+      std::uint8_t k0 = next(pos), k1 = next(pos + 1), k2 = next(pos + 2), k3 = next(pos + 3);
+      pos += 4;
+      if (bad) return std::nullopt;
+      if ((k0 | k1 | k2 | k3) < 64) {
+        std::uint32_t quad = (std::uint32_t(k0) << 18) | (std::uint32_t(k1) << 12) | (std::uint32_t(k2) << 6) | k3;
+        w[0] = static_cast<char>(quad >> 16);
+        w[1] = static_cast<char>((quad >> 8) & 0xFF);
+        w[2] = static_cast<char>(quad & 0xFF);
+        w += 3;
+        continue;
+      }
+      // Only the last quad may be padded, with the unused bits zero.
+      if (!atEnd || k0 >= 64 || k1 >= 64 || k3 != kPad) return std::nullopt;
+      if (k2 == kPad) {
+        if (k1 & 15) return std::nullopt;
+        *w++ = static_cast<char>((k0 << 2) | (k1 >> 4));
+      } else {
+        if (k2 >= 64 || (k2 & 3)) return std::nullopt;
+        *w++ = static_cast<char>((k0 << 2) | (k1 >> 4));
+        *w++ = static_cast<char>(((k1 & 15) << 4) | (k2 >> 2));
+      }
+    }
+    if (!atEnd) {
+      std::uint8_t cr = next(pos), lf = next(pos + 1);
+      pos += 2;
+      if (bad || cr != kCR || lf != kLF || atEnd) return std::nullopt;
+    }
   }
-  // The text ends on a complete quad, never on a line break.
-  if (quadCount != 0 || column > kLineLength || column == 0) return std::nullopt;
   out.resize(static_cast<std::size_t>(w - out.data()));
   return out;
 }

@@ -1,7 +1,7 @@
 // Throughput of the body scramble and of gzip, each beside the obvious
 // alternative in the same run; the ratios are printed at the end.
 //
-//   codec_bench [--benchmark_min_time=...]
+//   codec_bench [--benchmark_repetitions=3]   (ratios then use the medians)
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -131,7 +131,9 @@ class RatioReporter : public benchmark::ConsoleReporter {
     ConsoleReporter::ReportRuns(runs);
   }
   void printRatio(const std::string& what, const std::string& slow, const std::string& fast, double target) const {
-    auto s = times_.find(slow), f = times_.find(fast);
+    // With --benchmark_repetitions, the medians.
+    auto s = times_.find(slow + "_median"), f = times_.find(fast + "_median");
+    if (s == times_.end() || f == times_.end()) s = times_.find(slow), f = times_.find(fast);
     if (s == times_.end() || f == times_.end() || f->second <= 0) return;
     double ratio = s->second / f->second;
     std::printf("%-44s %7.1fx  (target %.0fx: %s)\n", what.c_str(), ratio, target, ratio >= target ? "met" : "MISSED");
