@@ -364,3 +364,64 @@ TEST(Images, ImageViewShowsThePlaceholderAndAsksTheLoaderHook) {
   ImageView::setLoaderHook({});
   asked.clear();
 }
+
+namespace {
+// Two sections with header views; rows of height 0 are hidden (claimed coupons).
+struct Sections : TableViewDataSource, TableViewDelegate {
+  long numberOfSections(TableView&) override { return 2; }
+  long numberOfRows(TableView&, long section) override { return section == 0 ? 2 : 3; }
+  std::shared_ptr<TableViewCell> cellForRow(TableView&, const IndexPath& ip) override {
+    auto c = std::make_shared<TableViewCell>();
+    c->textLabel()->setText("row " + std::to_string(ip.section) + "." + std::to_string(ip.row));
+    return c;
+  }
+  double heightForRow(TableView&, const IndexPath& ip) override { return ip.section == 1 && ip.row == 1 ? 0 : 110; }
+  double heightForHeader(TableView&, long section) override { return section == 0 ? 30 : 0; }
+  std::shared_ptr<View> viewForHeader(TableView&, long section) override {
+    auto v = std::make_shared<Label>();
+    v->setText(section == 0 ? "开服说明：动态开服" : "unused");
+    return v;
+  }
+};
+}  // namespace
+
+TEST_F(Controls, TableSectionsHeadersFootersAndHiddenRowsShapeTheContent) {
+  auto data = std::make_shared<Sections>();
+  auto table = std::make_shared<TableView>(Rect(0, 0, 390, 300));
+  table->setDataSource(data);
+  table->setDelegate(data);
+  auto footer = std::make_shared<View>(Rect(0, 0, 390, 20));
+  table->setTableFooterView(footer);
+  table->setContentInset(EdgeInsets{0, 0, 50, 0});
+  page()->addSubview(table);
+  table->reloadData();
+  // 30 header + 2 x 110, then 110 + 0 + 110, then the 20-point footer.
+  EXPECT_EQ(table->contentSize().height, 30 + 220 + 220 + 20);
+  EXPECT_EQ(table->rectForRow(IndexPath::forRow(0, 1)).y(), 250);
+  EXPECT_EQ(table->rectForRow(IndexPath::forRow(2, 1)).y(), 360);
+  EXPECT_EQ(footer->frame().y(), 470);
+  EXPECT_NE(driver::findByText("开服说明：动态开服"), nullptr);
+  EXPECT_EQ(driver::findByText("unused"), nullptr);  // a header of height 0 is not shown
+  EXPECT_EQ(driver::findByText("row 1.1"), nullptr);
+  EXPECT_NE(driver::findByText("row 1.2"), nullptr);
+  // The bottom inset lets the last row scroll above it.
+  EXPECT_EQ(table->maxContentOffset().y, 490 + 50 - 300);
+}
+
+TEST_F(Controls, PanTranslationCanBeResetWhileDragging) {
+  auto v = std::make_shared<View>(Rect(0, 0, 100, 100));
+  page()->addSubview(v);
+  std::vector<Point> translations;
+  auto pan = std::make_shared<PanGestureRecognizer>();
+  pan->addTarget([&](GestureRecognizer& g) {
+    auto& p = static_cast<PanGestureRecognizer&>(g);
+    translations.push_back(p.translationInView(v.get()));
+    p.setTranslation(Point{0, 0}, v.get());
+  });
+  v->addGestureRecognizer(pan);
+  driver::drag(v, {{50, 50}, {70, 50}, {75, 60}});
+  ASSERT_EQ(translations.size(), 3u);
+  EXPECT_EQ(translations[0], (Point{20, 0}));
+  EXPECT_EQ(translations[1], (Point{5, 10}));
+  EXPECT_EQ(translations[2], (Point{0, 0}));
+}
