@@ -1,9 +1,6 @@
 #include "server/HttpListener.h"
 
-#include <dirent.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
@@ -16,36 +13,6 @@
 namespace zentu::sandbox {
 
 namespace {
-
-// Closes the connection of this request before anything is written, so the
-// client sees a connection dropped without a reply.
-bool shutdownConnection(int localPort, int remotePort) {
-  DIR* dir = opendir("/proc/self/fd");
-  if (!dir) return false;
-  bool done = false;
-  while (dirent* e = readdir(dir)) {
-    int fd = std::atoi(e->d_name);
-    if (fd <= 2) continue;
-    sockaddr_storage local{}, peer{};
-    socklen_t ll = sizeof local, pl = sizeof peer;
-    if (getsockname(fd, reinterpret_cast<sockaddr*>(&local), &ll) != 0) continue;
-    if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &pl) != 0) continue;
-    auto portOf = [](const sockaddr_storage& a) -> int {
-      if (a.ss_family == AF_INET) return ntohs(reinterpret_cast<const sockaddr_in&>(a).sin_port);
-      if (a.ss_family == AF_INET6) return ntohs(reinterpret_cast<const sockaddr_in6&>(a).sin6_port);
-      return -1;
-    };
-    if (portOf(local) == localPort && portOf(peer) == remotePort) {
-      linger l{1, 0};  // reset rather than a graceful close
-      setsockopt(fd, SOL_SOCKET, SO_LINGER, &l, sizeof l);
-      shutdown(fd, SHUT_RDWR);
-      done = true;
-      break;
-    }
-  }
-  closedir(dir);
-  return done;
-}
 
 std::pair<time_t, time_t> split(double seconds) {
   time_t s = static_cast<time_t>(seconds);
@@ -62,7 +29,13 @@ struct HttpListener::Impl {
 
 HttpListener::HttpListener(Sandbox& sandbox, ListenerLimits limits) : impl_(std::make_unique<Impl>(sandbox)) {
   httplib::Server& svr = impl_->server;
-  svr.set_tcp_nodelay(true);
+  svr.set_tcp_nodelay(limits.tcpNoDelay);
+  // Only SO_REUSEADDR: the library's default also sets SO_REUSEPORT, which lets
+  // a second server bind a port that is already in use.
+  svr.set_socket_options([](socket_t sock) {
+    int yes = 1;
+    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  });
   svr.set_keep_alive_max_count(limits.keepAliveMaxRequests);
   svr.set_keep_alive_timeout(static_cast<time_t>(limits.keepAliveSeconds));
   auto [rs, ru] = split(limits.readTimeoutSeconds);
@@ -82,11 +55,10 @@ HttpListener::HttpListener(Sandbox& sandbox, ListenerLimits limits) : impl_(std:
     request.body = req.body;
     HttpResponse response = sb->handle(request);
     if (response.failed) {
-      if (!shutdownConnection(req.local_port, req.remote_port)) {
-        // Fallback: announce a body and never send it.
-        res.set_content_provider(
-            1, "text/plain", [](size_t, size_t, httplib::DataSink&) { return false; });
-      }
+      // Announce a body and close the connection before sending it: the client
+      // sees the connection dropped mid-reply (a clean close before any byte
+      // would let HTTP clients silently retry on a fresh connection).
+      res.set_content_provider(1, "text/plain", [](size_t, size_t, httplib::DataSink&) { return false; });
       return;
     }
     res.status = response.status;

@@ -1,7 +1,7 @@
 // Serves a Sandbox over real HTTP on 127.0.0.1 with cpp-httplib: keep-alive
 // and TCP no-delay on, bounded request sizes, header and body time-outs.
 // A response the sandbox marks as failed (the drop switch) closes the
-// connection without a reply. Malformed or oversized requests get a 4xx
+// connection in the middle of the reply. Malformed or oversized requests get a 4xx
 // and a log line.
 //
 // bind() then start() (a background thread) or run() (blocking); stop()
@@ -23,6 +23,16 @@ struct ListenerLimits {
   double keepAliveSeconds = 5;     // idle time before a kept-alive connection closes
   std::size_t keepAliveMaxRequests = 100000;
   int threads = 8;
+  bool tcpNoDelay = true;
+
+  // cpp-httplib's own defaults (Nagle on, five requests per connection),
+  // kept for comparison in the benchmark.
+  static ListenerLimits libraryDefaults() {
+    ListenerLimits l;
+    l.keepAliveMaxRequests = 5;
+    l.tcpNoDelay = false;
+    return l;
+  }
 };
 
 class HttpListener {

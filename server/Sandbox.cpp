@@ -42,7 +42,8 @@ std::unique_ptr<Sandbox> Sandbox::create(SandboxOptions options, std::string* er
   for (const RouteGroup& g : routeGroups()) g.registrar(*s);
   for (const Switch& sw : s->options_.switches) s->switches_.add(sw);
   try {
-    if (s->options_.seed) {
+    // Seeds go into a database without accounts: a new one (or one just reset).
+    if (s->options_.seed && !s->storage_->queryOne("SELECT id FROM accounts LIMIT 1")) {
       for (const RouteGroup& g : routeGroups())
         if (g.seed) g.seed(*s);
     }

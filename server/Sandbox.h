@@ -68,8 +68,9 @@ struct SandboxOptions {
 
 class Sandbox {
  public:
-  // Opens (creating and migrating) the database and seeds it. Nothing and a
-  // message when the database cannot be used.
+  // Opens (creating and migrating) the database and, when seeding is on and
+  // it holds no accounts yet, seeds it. Nothing and a message when the
+  // database cannot be used.
   static std::unique_ptr<Sandbox> create(SandboxOptions options, std::string* error);
   ~Sandbox();
 
