@@ -5,10 +5,13 @@
 #include <algorithm>
 #include <ctime>
 
+#include "common/BodyCoding.h"
 #include "common/Crypto.h"
+#include "common/FormEncoding.h"
 #include "common/ValueHelpers.h"
 #include "server/Accounts.h"
 #include "server/Balances.h"
+#include "server/Codings.h"
 #include "server/Coupons.h"
 #include "server/Orders.h"
 #include "server/Routes.h"
@@ -486,6 +489,30 @@ Reply likeComment(Call& call) {
   return Reply::json({{"a", 1}, {"b", "点赞成功"}});
 }
 
+// For the few pages whose client may send either coding: a gzip body is read
+// as the coded client's, and the reply goes back in that coding.
+Handler eitherCoding(Handler handler) {
+  return [handler = std::move(handler)](Call& call) {
+    const std::string& raw = call.request.body;
+    if (raw.size() < 2 || static_cast<unsigned char>(raw[0]) != 0x1f || static_cast<unsigned char>(raw[1]) != 0x8b) {
+      return handler(call);
+    }
+    auto decoded = body::decodeGzip(raw);
+    if (!decoded || !decoded->is_object()) return Reply::html("malformed request", 400);
+    std::string query = splitTarget(call.request.url).query;
+    Value params = query.empty() ? Value::object() : formDecode(query);
+    if (!params.is_object()) params = Value::object();
+    for (auto& [k, v] : decoded->items()) params[k] = v;
+    call.params = std::move(params);
+    Reply reply = handler(call);
+    auto coded = body::encodeGzip(reply.body);
+    if (!coded) return Reply::html("reply could not be coded", 500);
+    reply.page = std::move(*coded);
+    reply.contentType = "text/html";
+    return reply;
+  };
+}
+
 }  // namespace
 
 void registerCenterRoutes(Sandbox& sandbox) {
@@ -521,14 +548,14 @@ void registerCenterRoutes(Sandbox& sandbox) {
   add("Sdkhomexiao/mycoupon", Coding::Plain, myCoupons);
   add("Sdkhome/bookinglist", Coding::Plain, [](Call& c) { return bookings(c, false); });
   add("Sdkhome/mybookinglist", Coding::Plain, [](Call& c) { return bookings(c, true); });
-  add("Sdkdetail/fuli", Coding::Plain, welfare);
+  add("Sdkdetail/fuli", Coding::Plain, eitherCoding(welfare));
   add("Sdkdetail/gameActivity", Coding::Plain, [](Call& c) { return articles(c, "activity"); });
   add("Sdkdetail/gonglue", Coding::Plain, [](Call& c) { return articles(c, "guide"); });
   add("Sdkdetail1/card", Coding::Plain, gifts);
   add("Card1/receive", Coding::Channel, claimGift);
   add("Server/lists2", Coding::Plain, servers);
   add("Mynews/listnews", Coding::Plain, messages);
-  add("Mynews/news", Coding::Plain, readMessage);
+  add("Mynews/news", Coding::Plain, eitherCoding(readMessage));
   add("Sdkcomments/get", Coding::Plain, commentBoard);
   add("Sdkcomments/listscomments", Coding::Plain, commentReplies);
   add("Sdkcomments/commit", Coding::Plain, commitComment);

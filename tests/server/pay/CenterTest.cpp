@@ -292,6 +292,8 @@ TEST_F(CenterTest, WelfareServersAndMessages) {
   EXPECT_FALSE(normalized(welfare["c"], "box_content").empty());
   for (const Value& row : welfare["c"]["vipList"]) EXPECT_TRUE(row.contains("item1") && row.contains("item2"));
   EXPECT_GE(welfare["c"]["vipList"].size(), 4u);
+  // Pages whose client may be either one answer in the coding they were asked in.
+  EXPECT_EQ(channel("Sdkdetail/fuli", listParams(kPlayer, kGame, 1)), welfare);
 
   Value servers = plain("Server/lists2", {{"gid", kGame}, {"pagecode", 1}});
   EXPECT_TRUE(valueBool(servers, "auto"));
@@ -310,7 +312,7 @@ TEST_F(CenterTest, WelfareServersAndMessages) {
     }
   }
   EXPECT_EQ(unread, 3);
-  EXPECT_EQ(valueInt(plain("Mynews/news", {{"id", unreadId}, {"username", kPlayer}}), "a"), 1);
+  EXPECT_EQ(valueInt(channel("Mynews/news", {{"id", unreadId}, {"username", kPlayer}}), "a"), 1);
   Value home = channel("Sdkhomexiaov3/index", {{"username", kPlayer}});
   EXPECT_EQ(valueInt(home["c"]["uinfo"], "weidu"), 2);
   EXPECT_EQ(valueInt(plain("Mynews/news", {{"id", unreadId}, {"username", "minor01"}}), "a"), 0)
