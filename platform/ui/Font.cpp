@@ -202,7 +202,9 @@ PangoLayout* makeLayout(PangoContext* context, const TextSpec& spec, bool native
   bool truncating = spec.lineBreakMode == LineBreakMode::TruncateHead || spec.lineBreakMode == LineBreakMode::TruncateTail ||
                     spec.lineBreakMode == LineBreakMode::TruncateMiddle;
   if (spec.maxWidth > 0) {
-    pango_layout_set_width(layout, static_cast<int>(std::floor(spec.maxWidth * PANGO_SCALE)));
+    // A hair of slack: a box exactly as wide as its measured text must not wrap
+    // its last character because of rounding.
+    pango_layout_set_width(layout, static_cast<int>(std::ceil(spec.maxWidth * PANGO_SCALE)) + 1);
     pango_layout_set_wrap(layout, spec.lineBreakMode == LineBreakMode::CharWrap ? PANGO_WRAP_CHAR : PANGO_WRAP_WORD_CHAR);
     if (truncating) {
       PangoEllipsizeMode m = spec.lineBreakMode == LineBreakMode::TruncateHead     ? PANGO_ELLIPSIZE_START

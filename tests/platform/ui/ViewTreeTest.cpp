@@ -324,3 +324,12 @@ TEST(Windows, SupportedOrientationsComeFromTheInformationDictionary) {
   ASSERT_TRUE(plist::writeFileAtomic(Runtime::bundlePath() + "/Info.plist", info));
   EXPECT_EQ(App::shared().supportedInterfaceOrientations(), kOrientationMaskLandscape);
 }
+
+TEST(TextMeasure, ABoxAsWideAsItsMeasuredTextKeepsItOnOneLine) {
+  for (const char* s : {"服务器错误", "请先绑定手机号", "账号复制成功", "Pay success 12.5"}) {
+    Font f = Font::boldSystem(16);
+    Size one = text::measure(s, f);
+    EXPECT_EQ(text::lineCount(s, f, one.width), 1) << s;
+    EXPECT_NEAR(text::measure(s, f, one.width).height, f.lineHeight(), 0.01) << s;
+  }
+}
