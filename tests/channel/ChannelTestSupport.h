@@ -38,8 +38,11 @@ class ScriptedServer {
  public:
   using Reply = std::function<HttpResponse(const SeenRequest&)>;
 
-  ScriptedServer() {
-    transport_ = std::make_shared<InProcessTransport>([this](const HttpRequest& r) { return handle(r); });
+  ScriptedServer() : state_(std::make_shared<State>()) {
+    state_->base = SerVerURL();
+    // The handler holds the state, so a request still on a worker when the
+    // test ends never reaches a destroyed server.
+    transport_ = std::make_shared<InProcessTransport>([state = state_](const HttpRequest& r) { return handle(*state, r); });
     HttpTransport::setShared(transport_);
   }
   ~ScriptedServer() { HttpTransport::setShared(nullptr); }
@@ -75,16 +78,16 @@ class ScriptedServer {
   }
 
   void on(const std::string& path, Reply reply) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    replies_[path] = std::move(reply);
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    state_->replies[path] = std::move(reply);
   }
   void onCoded(const std::string& path, const Value& reply) {
     on(path, [reply](const SeenRequest&) { return coded(reply); });
   }
 
   std::vector<SeenRequest> seen() const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return seen_;
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    return state_->seen;
   }
   SeenRequest last() const {
     auto all = seen();
@@ -94,17 +97,23 @@ class ScriptedServer {
   std::size_t count() const { return seen().size(); }
 
  private:
-  HttpResponse handle(const HttpRequest& r) {
+  struct State {
+    std::mutex mutex;
+    std::string base;
+    std::map<std::string, Reply> replies;
+    std::vector<SeenRequest> seen;
+  };
+
+  static HttpResponse handle(State& state, const HttpRequest& r) {
     SeenRequest s;
     s.raw = r;
     std::string url = r.url;
-    std::string base = SerVerURLAtStart;
     std::string query;
     if (auto q = url.find('?'); q != std::string::npos) {
       query = url.substr(q + 1);
       url = url.substr(0, q);
     }
-    s.path = url.rfind(base, 0) == 0 ? url.substr(base.size()) : url;
+    s.path = url.rfind(state.base, 0) == 0 ? url.substr(state.base.size()) : url;
     const std::string* type = r.header("Content-Type");
     if (type && *type == "text/html")
       s.params = DecodeGzipBase64::decodingJSON(r.body).value_or(Value());
@@ -114,23 +123,19 @@ class ScriptedServer {
       s.params = formDecode(query);
     Reply reply;
     {
-      std::lock_guard<std::mutex> lock(mutex_);
-      seen_.push_back(s);
-      auto it = replies_.find(s.path);
-      if (it != replies_.end()) reply = it->second;
+      std::lock_guard<std::mutex> lock(state.mutex);
+      auto it = state.replies.find(s.path);
+      if (it != state.replies.end()) reply = it->second;
     }
-    if (!reply) return raw("", 404);
-    return reply(s);
+    HttpResponse resp = reply ? reply(s) : raw("", 404);
+    // Counted once the reply is made, so a test that waits for the count sees a finished exchange.
+    std::lock_guard<std::mutex> lock(state.mutex);
+    state.seen.push_back(s);
+    return resp;
   }
 
- public:
-  std::string SerVerURLAtStart = SerVerURL();
-
- private:
+  std::shared_ptr<State> state_;
   std::shared_ptr<InProcessTransport> transport_;
-  mutable std::mutex mutex_;
-  std::map<std::string, Reply> replies_;
-  std::vector<SeenRequest> seen_;
 };
 
 // Runs the main queue until `done` holds (replies come from a worker thread).
