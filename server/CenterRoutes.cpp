@@ -58,7 +58,7 @@ struct Page {
 
 Page pageOf(std::vector<Value> rows, const Call& call) {
   Page p;
-  p.now = std::max<long long>(1, valueInt(call.params, "pagecode"));
+  p.now = std::clamp<long long>(valueInt(call.params, "pagecode"), 1, 1000000);
   long long n = static_cast<long long>(rows.size());
   p.total = std::max<long long>(1, (n + kPageSize - 1) / kPageSize);
   long long first = (p.now - 1) * kPageSize;

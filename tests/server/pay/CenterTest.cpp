@@ -129,6 +129,18 @@ TEST_F(CenterTest, EveryListPagesToItsLastPageWithTheFieldsThePagesRead) {
   }
 }
 
+TEST_F(CenterTest, OutOfRangePageNumbersAreHarmless) {
+  for (const char* page : {"0", "-3", "abc", "99999999999999999999", "9223372036854775807"}) {
+    SCOPED_TRACE(page);
+    Value p = listParams(kPlayer, kGame, 1);
+    p["pagecode"] = page;
+    Value r = plain("Sdkdetail/gonglue", p);
+    EXPECT_TRUE(r["lists"].is_array());
+    EXPECT_GE(valueInt(r, "now_page"), 1);
+    EXPECT_EQ(valueInt(r, "total_page"), 2);
+  }
+}
+
 TEST_F(CenterTest, EmptyStatesAreReachable) {
   // A player without money, coupons, bookings or messages; a game without content.
   for (const ListCase& c : listCases()) {
