@@ -5,6 +5,7 @@
 #include "platform/Application.h"
 #include "platform/Device.h"
 #include "platform/MainQueue.h"
+#include "server/HttpListener.h"
 #include "server/Orders.h"
 #include "server/apps/SimulatedPaymentApps.h"
 #include "tests/server/pay/PayFixture.h"
@@ -123,6 +124,40 @@ TEST_F(AppsTest, WhatThePlayerDoesInTheAppDecidesTheReturn) {
     EXPECT_EQ(publisherOrderStatus(lastOrder_), c.paid ? "paid" : "created");
     EXPECT_EQ(valueInt(channel("Pay/getUserSuccess", {{"z", kPlayer}}), "z"), c.paid ? 1 : 0);
   }
+}
+
+TEST_F(AppsTest, OverLoopbackHttpTheCashierRedirectsAndTheAppPays) {
+  HttpListener listener(*sandbox_);
+  std::string error;
+  ASSERT_TRUE(listener.bind(0, &error)) << error;
+  listener.start();
+  sandbox_->setBaseUrl(listener.baseUrl());
+  auto curl = std::make_shared<CurlTransport>();
+  std::vector<AppReturn> returns;
+  auto overHttp = SimulatedPaymentApps::install(listener.baseUrl(), [&](const AppReturn& r) { returns.push_back(r); },
+                                                curl);
+
+  std::string cashier = orderData("wx");
+  ASSERT_EQ(cashier.rfind(listener.baseUrl() + "/sdkapiv3/H5pay/cashier?t=", 0), 0u) << cashier;
+  HttpRequest page;
+  page.url = cashier;
+  page.followRedirects = false;
+  page.timeoutSeconds = 10;
+  HttpResponse reply = CurlTransport::perform(page);
+  ASSERT_FALSE(reply.failed) << reply.errorMessage;
+  EXPECT_EQ(reply.status, 303);
+  const std::string* location = reply.header("Location");
+  ASSERT_TRUE(location);
+  EXPECT_EQ(location->rfind("weixin://wap/pay?prepayid=", 0), 0u);
+
+  EXPECT_TRUE(Application::shared().openURL(*location));
+  EXPECT_TRUE(MainQueue::main().runUntil([&] { return !returns.empty(); }, 20));
+  ASSERT_EQ(returns.size(), 1u);
+  EXPECT_EQ(returns[0].state, "paid") << returns[0].message;
+  EXPECT_EQ(publisherOrderStatus(lastOrder_), "paid");
+  overHttp.reset();
+  curl.reset();
+  listener.stop();
 }
 
 TEST_F(AppsTest, AnAppThatIsNotInstalledIsNeverOpened) {
