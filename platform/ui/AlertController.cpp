@@ -54,7 +54,7 @@ bool AlertController::chooseAction(const std::shared_ptr<AlertAction>& action) {
   if (!action || !action->isEnabled() || chosen_) return false;
   if (std::find(actions_.begin(), actions_.end(), action) == actions_.end()) return false;
   chosen_ = true;
-  auto self = std::static_pointer_cast<AlertController>(shared_from_this());
+  auto self = std::static_pointer_cast<AlertController>(weak_from_this().lock());
   auto run = [self, action] { action->run(); };
   if (presentingViewController()) {
     dismissViewController(false, run);
@@ -107,7 +107,7 @@ void AlertController::build() {
   if (!sideBySide) {
     std::stable_partition(order.begin(), order.end(), [](auto& a) { return a->style() != AlertActionStyle::Cancel; });
   }
-  std::weak_ptr<AlertController> weak = std::static_pointer_cast<AlertController>(shared_from_this());
+  std::weak_ptr<AlertController> weak = std::static_pointer_cast<AlertController>(weak_from_this().lock());
   auto makeButton = [&](const std::shared_ptr<AlertAction>& a, Rect r) {
     auto b = Button::make(ButtonType::System, r);
     b->setTitle(a->title());

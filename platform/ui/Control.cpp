@@ -29,7 +29,7 @@ bool Control::hasActions(ControlEvents events) const {
 }
 
 void Control::sendActionsForControlEvents(ControlEvents events) {
-  auto self = shared_from_this();  // an action may remove the control from its screen
+  auto self = weak_from_this().lock();  // an action may remove the control from its screen
   std::vector<Action> run;
   for (const auto& [id, t] : targets_) {
     if ((t.events & events) && t.action) run.push_back(t.action);
@@ -73,7 +73,7 @@ void Control::touchesEnded(const Touches& touches) {
     Rect slack = bounds().inset(EdgeInsets{-kTouchSlack, -kTouchSlack, -kTouchSlack, -kTouchSlack});
     inside = slack.contains(p);
   }
-  auto self = shared_from_this();
+  auto self = weak_from_this().lock();
   if (inside) {
     didTouchUpInside();
     sendActionsForControlEvents(kControlEventTouchUpInside | kControlEventPrimaryActionTriggered);

@@ -12,7 +12,7 @@ void GestureRecognizer::setState(GestureState state) {
   state_ = state;
   if (state == GestureState::Began || state == GestureState::Changed || state == GestureState::Ended ||
       state == GestureState::Cancelled) {
-    auto self = shared_from_this();  // an action may remove the recogniser
+    auto self = weak_from_this().lock();  // an action may remove the recogniser
     auto actions = actions_;
     for (auto& a : actions) {
       if (a) a(*this);

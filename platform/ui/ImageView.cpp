@@ -29,7 +29,9 @@ void ImageView::setImageWithURL(const std::string& url, std::shared_ptr<Image> p
   image_ = std::move(placeholder);
   url_ = url;
   auto hook = loaderHook();
-  if (hook && !url.empty()) hook(std::static_pointer_cast<ImageView>(shared_from_this()), url);
+  // Only a view owned by a shared pointer can be handed to the loader.
+  auto self = std::static_pointer_cast<ImageView>(weak_from_this().lock());
+  if (hook && self && !url.empty()) hook(self, url);
 }
 
 void ImageView::setLoaderHook(LoaderHook hook) {

@@ -213,7 +213,7 @@ std::vector<std::shared_ptr<ViewController>> NavigationController::appearanceChi
 
 void NavigationController::transition(std::shared_ptr<ViewController> from, std::shared_ptr<ViewController> to,
                                       bool animated, std::vector<std::shared_ptr<ViewController>> removed) {
-  std::weak_ptr<NavigationController> weakSelf = std::static_pointer_cast<NavigationController>(shared_from_this());
+  std::weak_ptr<NavigationController> weakSelf = std::static_pointer_cast<NavigationController>(weak_from_this().lock());
   if (to) {
     to->navigationItem().onChange = [weakSelf] {
       if (auto s = weakSelf.lock()) s->refreshBar();

@@ -235,7 +235,7 @@ bool writeFile(const std::shared_ptr<Image>& img, const std::string& path) {
 
 std::shared_ptr<Image> renderView(View& view, double scale) {
   if (scale <= 0) scale = 1;
-  auto keep = view.shared_from_this();
+  auto keep = view.weak_from_this().lock();
   int w = std::max(1, static_cast<int>(std::ceil(view.width() * scale)));
   int h = std::max(1, static_cast<int>(std::ceil(view.height() * scale)));
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);

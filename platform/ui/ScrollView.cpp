@@ -44,7 +44,7 @@ void ScrollView::setContentOffset(Point offset, bool animated) {
 
 void ScrollView::swipe(Point translation) {
   if (!scrollEnabled_) return;
-  auto keep = shared_from_this();
+  auto keep = weak_from_this().lock();
   Point start = contentOffset();
   Point target{start.x - translation.x, start.y - translation.y};
   if (paging_) {

@@ -175,7 +175,7 @@ std::shared_ptr<TableViewCell> TableView::buildCell(const IndexPath& ip) {
 }
 
 void TableView::reloadData() {
-  auto keep = shared_from_this();
+  auto keep = weak_from_this().lock();
   for (auto& s : sections_) {
     for (auto& c : s.cells) recycle(c);
     if (s.header) s.header->removeFromSuperview();
@@ -337,7 +337,7 @@ void TableView::deselectRow(const IndexPath& ip, bool animated) {
 
 void TableView::tapRow(const IndexPath& ip) {
   if (!allowsSelection_ || !cellForRow(ip)) return;
-  auto keep = shared_from_this();
+  auto keep = weak_from_this().lock();
   auto dl = delegate();
   if (selected_ && *selected_ != ip) {
     IndexPath old = *selected_;

@@ -19,7 +19,7 @@ TextField::TextField(Rect frame) : Control(frame) { setOpaque(false); }
 
 bool TextField::becomeFirstResponder() {
   if (isFirstResponder()) return true;
-  auto keep = shared_from_this();
+  auto keep = weak_from_this().lock();
   auto d = delegate();
   if (d && !d->textFieldShouldBeginEditing(*this)) return false;
   if (!Control::becomeFirstResponder()) return false;
@@ -31,7 +31,7 @@ bool TextField::becomeFirstResponder() {
 
 bool TextField::resignFirstResponder() {
   if (!isFirstResponder()) return true;
-  auto keep = shared_from_this();
+  auto keep = weak_from_this().lock();
   auto d = delegate();
   if (d && !d->textFieldShouldEndEditing(*this)) return false;
   Control::resignFirstResponder();
@@ -61,7 +61,7 @@ bool TextField::deleteBackward() {
 }
 
 void TextField::pressReturn() {
-  auto keep = shared_from_this();
+  auto keep = weak_from_this().lock();
   auto d = delegate();
   bool go = d ? d->textFieldShouldReturn(*this) : true;
   if (go) sendActionsForControlEvents(kControlEventEditingDidEndOnExit);

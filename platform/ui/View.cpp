@@ -221,7 +221,7 @@ void View::notifyMovedToWindow(Window* oldWindow) {
 }
 
 std::shared_ptr<View> View::viewWithTag(long tag) {
-  if (tag_ == tag) return shared_from_this();
+  if (tag_ == tag) return weak_from_this().lock();
   for (auto& v : subviews_) {
     if (auto found = v->viewWithTag(tag)) return found;
   }
@@ -244,7 +244,7 @@ Window* View::window() const {
 std::shared_ptr<Window> View::windowPtr() const {
   Window* w = window();
   if (!w) return nullptr;
-  return std::static_pointer_cast<Window>(w->shared_from_this());
+  return std::static_pointer_cast<Window>(w->weak_from_this().lock());
 }
 
 bool View::isVisibleOnScreen() const {
@@ -327,7 +327,7 @@ std::shared_ptr<View> View::hitTest(Point p) {
     Point local = fromSuper(it->get(), p);
     if (auto hit = (*it)->hitTest(local)) return hit;
   }
-  return shared_from_this();
+  return weak_from_this().lock();
 }
 
 void View::forwardTouches(TouchPhase phase, const Touches& touches) {

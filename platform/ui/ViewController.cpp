@@ -40,7 +40,7 @@ std::shared_ptr<BarButtonItem> BarButtonItem::withCustomView(std::shared_ptr<Vie
 
 void BarButtonItem::trigger() {
   if (!enabled_ || !action_) return;
-  auto self = shared_from_this();
+  auto self = weak_from_this().lock();
   auto action = action_;
   action(*this);
 }
@@ -121,7 +121,7 @@ void ViewController::removeFromParentViewController() {
 std::shared_ptr<ViewController> ViewController::contextRoot() {
   ViewController* c = this;
   while (c->parent_) c = c->parent_;
-  return c->shared_from_this();
+  return c->weak_from_this().lock();
 }
 
 Window* ViewController::hostWindow() { return view_ ? view_->window() : nullptr; }
@@ -136,13 +136,13 @@ void ViewController::presentViewController(std::shared_ptr<ViewController> contr
                                            std::function<void()> completion) {
   if (!controller) return;
   auto ctx = contextRoot();
-  Window* w = ctx->hostWindow();
-  if (ctx->presented_ || !w || controller->presenting_.lock()) {
-    logLine("Attempt to present " + controller->className() + " on " + ctx->className() +
+  Window* w = ctx ? ctx->hostWindow() : nullptr;
+  std::shared_ptr<Window> window = w ? std::static_pointer_cast<Window>(w->weak_from_this().lock()) : nullptr;
+  if (!ctx || ctx->presented_ || !window || controller->presenting_.lock()) {
+    logLine("Attempt to present " + controller->className() + " on " + className() +
             " which is already presenting or not in a window");
     return;
   }
-  auto window = std::static_pointer_cast<Window>(w->shared_from_this());
   ctx->presented_ = controller;
   controller->presenting_ = ctx;
   controller->beingPresented_ = true;
@@ -191,9 +191,10 @@ void ViewController::dismissPresented(bool animated, std::function<void()> compl
   }
   // What the presented controller presents goes first, at once.
   if (q->presented_) q->dismissPresented(false, {});
-  auto self = shared_from_this();
+  auto self = weak_from_this().lock();
+  if (!self) return;  // only a controller owned by a shared pointer presents
   Window* w = q->hostWindow();
-  std::shared_ptr<Window> window = w ? std::static_pointer_cast<Window>(w->shared_from_this()) : nullptr;
+  std::shared_ptr<Window> window = w ? std::static_pointer_cast<Window>(w->weak_from_this().lock()) : nullptr;
   bool visible = window && !window->isHidden();
   bool covered = coveredByPresentation_;
   if (covered && window && view_) {
@@ -270,7 +271,7 @@ void ViewController::beginAppearanceTransition(bool appearing, bool animated) {
 }
 
 void ViewController::endAppearanceTransition() {
-  auto self = shared_from_this();
+  auto self = weak_from_this().lock();
   if (appearance_ == Appearance::Appearing) {
     appearance_ = Appearance::Appeared;
     viewDidAppear(animatedTransition_);

@@ -124,7 +124,7 @@ void WebView::navigate(URLRequest request, NavigationType type, bool redirect, i
     self->fetch(request, type, redirects, historyIndex, generation);
   };
   if (auto d = navigationDelegate()) {
-    auto keep = shared_from_this();
+    auto keep = weak_from_this().lock();
     d->decidePolicyForNavigationAction(*this, action, handler);
   } else {
     handler(NavigationActionPolicy::Allow);
@@ -180,7 +180,7 @@ void WebView::fetch(URLRequest request, NavigationType type, int redirects, long
 void WebView::fail(const WebError& error) {
   loading_ = false;
   if (auto d = navigationDelegate()) {
-    auto keep = shared_from_this();
+    auto keep = weak_from_this().lock();
     d->didFailNavigation(*this, error);
   }
 }
@@ -197,7 +197,7 @@ void WebView::commit(const URLRequest& request, std::string body, long historyIn
     index_ = static_cast<long>(history_.size()) - 1;
   }
   if (auto d = navigationDelegate()) {
-    auto keep = shared_from_this();
+    auto keep = weak_from_this().lock();
     d->didFinishNavigation(*this);
   }
 }

@@ -37,7 +37,7 @@ void Window::setRootViewController(std::shared_ptr<ViewController> controller) {
   if (root_) {
     auto v = root_->view();
     v->setFrame(bounds());
-    root_->window_ = std::static_pointer_cast<Window>(shared_from_this());
+    root_->window_ = std::static_pointer_cast<Window>(weak_from_this().lock());
     insertSubview(v, 0);
     if (visible) {
       root_->beginAppearanceTransition(true, false);
@@ -51,14 +51,17 @@ void Window::makeKeyAndVisible() {
   makeKeyWindow();
 }
 
-void Window::makeKeyWindow() { App::shared().makeKey(std::static_pointer_cast<Window>(shared_from_this())); }
+void Window::makeKeyWindow() {
+  if (auto self = std::static_pointer_cast<Window>(weak_from_this().lock())) App::shared().makeKey(self);
+}
 
 bool Window::isKeyWindow() const { return App::shared().keyWindow().get() == this; }
 
 void Window::setHidden(bool hidden) {
   bool was = isHidden();
   if (was == hidden) {
-    if (!hidden) App::shared().windowDidShow(std::static_pointer_cast<Window>(shared_from_this()));
+    auto self = std::static_pointer_cast<Window>(weak_from_this().lock());
+    if (!hidden && self) App::shared().windowDidShow(self);
     return;
   }
   // The top of the presentation chain and the root appear or disappear with the window.
@@ -71,8 +74,8 @@ void Window::setHidden(bool hidden) {
   View::setHidden(hidden);
   if (hidden) {
     App::shared().windowDidHide(this);
-  } else {
-    App::shared().windowDidShow(std::static_pointer_cast<Window>(shared_from_this()));
+  } else if (auto self = std::static_pointer_cast<Window>(weak_from_this().lock())) {
+    App::shared().windowDidShow(self);
   }
   for (auto& c : chain) c->endAppearanceTransition();
 }
@@ -114,7 +117,7 @@ void deliver(View* v, TouchPhase phase, const Touches& t) {
 void Window::sendTouch(TouchPhase phase, Point location) { sendTouch(phase, location, nullptr); }
 
 void Window::sendTouch(TouchPhase phase, Point location, const std::shared_ptr<View>& forced) {
-  auto self = shared_from_this();
+  auto self = weak_from_this().lock();
   if (phase == TouchPhase::Began) {
     if (active_) sendTouch(TouchPhase::Cancelled, active_->touch.windowLocation);
     auto target = forced ? forced : hitTest(location);
@@ -124,7 +127,7 @@ void Window::sendTouch(TouchPhase phase, Point location, const std::shared_ptr<V
     at.touch.windowLocation = at.touch.previousWindowLocation = location;
     at.touch.phase = TouchPhase::Began;
     at.touch.view = target;
-    at.touch.window = std::static_pointer_cast<Window>(shared_from_this());
+    at.touch.window = std::static_pointer_cast<Window>(weak_from_this().lock());
     // Recognisers of the target and its ancestors; a control keeps its own taps
     // (a tap recogniser above a button does not steal the button's tap).
     bool control = dynamic_cast<Control*>(target.get()) != nullptr;
