@@ -71,10 +71,22 @@ void BM_PlainJson_LoginSized(benchmark::State& s) { runPlain(s, loginParams(), l
 void BM_Coded_16KiBReply(benchmark::State& s) { runCoded(s, loginParams(), bigReply()); }
 void BM_PlainJson_16KiBReply(benchmark::State& s) { runPlain(s, loginParams(), bigReply()); }
 
+// The two halves of the coded request, for where the time goes.
+void BM_CodedEncode_LoginParams(benchmark::State& state) {
+  const Value params = loginParams();
+  for (auto _ : state) benchmark::DoNotOptimize(DecodeGzipBase64::codingJSON(params));
+}
+void BM_CodedDecode_16KiBReply(benchmark::State& state) {
+  const std::string body = DecodeGzipBase64::codingJSON(bigReply()).value();
+  for (auto _ : state) benchmark::DoNotOptimize(DecodeGzipBase64::decodingJSON(body));
+}
+
 BENCHMARK(BM_Coded_LoginSized);
 BENCHMARK(BM_PlainJson_LoginSized);
 BENCHMARK(BM_Coded_16KiBReply);
 BENCHMARK(BM_PlainJson_16KiBReply);
+BENCHMARK(BM_CodedEncode_LoginParams);
+BENCHMARK(BM_CodedDecode_16KiBReply);
 
 }  // namespace
 
