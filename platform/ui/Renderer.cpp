@@ -277,4 +277,17 @@ bool writeScreenshot(const std::string& path, double scale) { return writeFile(r
 
 std::shared_ptr<Image> captureView(View& view) { return renderView(view, Screen::scale()); }
 
+std::shared_ptr<Image> captureView(View& view, double canvasWidth, double canvasHeight) {
+  double scale = Screen::scale() > 0 ? Screen::scale() : 1;
+  auto keep = view.weak_from_this().lock();
+  int w = std::max(1, static_cast<int>(std::ceil(canvasWidth * scale)));
+  int h = std::max(1, static_cast<int>(std::ceil(canvasHeight * scale)));
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+  cairo_t* cr = cairo_create(surface);
+  cairo_scale(cr, scale, scale);
+  drawTree(cr, view, true);
+  cairo_destroy(cr);
+  return finish(surface, scale);
+}
+
 }  // namespace zentu::ui

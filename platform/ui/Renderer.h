@@ -22,5 +22,8 @@ bool writeViewPNG(View& view, const std::string& path, double scale = 2);
 bool writeScreenshot(const std::string& path, double scale = 2);
 // A picture of a view as the platform's snapshot gives it (at the screen's scale).
 std::shared_ptr<Image> captureView(View& view);
+// The view drawn at the top left of a canvas of the given size in points (what is
+// outside is cut off, what is not covered stays transparent), at the screen's scale.
+std::shared_ptr<Image> captureView(View& view, double canvasWidth, double canvasHeight);
 
 }  // namespace zentu::ui

@@ -181,4 +181,9 @@ TEST(Renderer, CapturedViewIsAPngImageAtTheScreenScale) {
   auto back = Image::fromData(img->pngData());
   ASSERT_TRUE(back);
   EXPECT_TRUE(near(back->pixel(1, 1), Color::green()));
+  // On a larger canvas (the key window's size) the rest stays transparent.
+  auto wide = captureView(*v, 60, 40);
+  EXPECT_EQ(wide->width(), 60);
+  EXPECT_TRUE(near(wide->pixel(1, 1), Color::green()));
+  EXPECT_EQ(wide->pixel(static_cast<int>(50 * Screen::scale()), 5).a, 0);
 }
