@@ -187,8 +187,10 @@ Reply purchase(Call& call) {
   if (!amount || !ordered || *amount != *ordered) return refuse("code", "msg", "订单金额不符");
   std::string owner = normalized(*publisher, "owner");
   std::string sub = call.param("tr");
-  if (owner != account->username && (sub.empty() || owner != sub)) return refuse("code", "msg", "订单与账号不符");
-  if (sub.empty() && owner != account->username) sub = owner;
+  // The order belongs to the account itself or to one of its sub-accounts.
+  bool ownSub = !sub.empty() && owner == sub &&
+                db.queryOne("SELECT 1 AS x FROM sub_accounts WHERE username = ? AND account_id = ?", {sub, account->id});
+  if (owner != account->username && !ownSub) return refuse("code", "msg", "订单与账号不符");
   if (normalized(*publisher, "status") == "paid") return refuse("code", "msg", "订单已支付，请勿重复支付");
   const PayWayDef* way = payWay(call.param("z"));
   if (!way) return refuse("code", "msg", "支付方式错误");

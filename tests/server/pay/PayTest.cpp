@@ -193,6 +193,32 @@ TEST_F(PayTest, ForgedOrChangedOrdersAreRefused) {
   EXPECT_EQ(publisherOrderStatus(order.orderId), "created");
 }
 
+TEST_F(PayTest, ASubAccountsOrderIsPaidByItsOwnAccountOnly) {
+  Value picker = channel("loginxiao/xiaohao", {{"z", kPlayer}, {"c", kGame}});
+  ASSERT_EQ(valueInt(picker, "code"), 1) << picker.dump();
+  const Value& sub = picker["data"][0];
+  Value extras = {{"username", normalized(sub, "username")},
+                  {"sign", normalized(sub, "sign")},
+                  {"logintime", normalized(sub, "login_time")}};
+  Value pub = publisher("/sdkstandard/login/index", {{"extrasparams", extras.dump()}, {"gameid", kGame}});
+  ASSERT_EQ(valueInt(pub, "a"), 1) << pub.dump();
+  auto order = publisherOrder(normalized(pub["c"], "username"), "6");
+
+  signIn("minor01");
+  Value foreign = payParams(order, "ptb", "6", "5.7");
+  foreign["f"] = "minor01";
+  foreign["tr"] = normalized(sub, "username");
+  Value refused = channel("Unipayv3/pay", foreign);
+  EXPECT_EQ(valueInt(refused, "code"), 0);
+  EXPECT_EQ(normalized(refused, "msg"), "订单与账号不符") << "another account's sub-account";
+
+  Value own = payParams(order, "ptb", "6", "5.7");
+  own["tr"] = normalized(sub, "username");
+  Value paid = channel("Unipayv3/pay", own);
+  EXPECT_EQ(valueInt(paid, "code"), 1) << paid.dump();
+  EXPECT_EQ(publisherOrderStatus(order.orderId), "paid");
+}
+
 TEST_F(PayTest, AnOrderIsPaidAtMostOnce) {
   // Two hand-offs of the same publisher order: the second payment is refused.
   auto order = publisherOrder(publisherUser_, "6");
