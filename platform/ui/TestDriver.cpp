@@ -132,7 +132,14 @@ bool tapText(const std::string& text) {
 }
 
 bool tapAt(Point p, const std::shared_ptr<Window>& w) {
-  auto window = w ? w : App::shared().keyWindow();
+  // Without a window, the front-most visible window with something at that point takes it.
+  auto window = w;
+  if (!window) {
+    auto windows = App::shared().windows();
+    for (auto it = windows.rbegin(); it != windows.rend() && !window; ++it) {
+      if (!(*it)->isHidden() && (*it)->hitTest(p)) window = *it;
+    }
+  }
   if (!window) return false;
   window->sendTouch(TouchPhase::Began, p);
   window->sendTouch(TouchPhase::Ended, p);

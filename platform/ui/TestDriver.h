@@ -57,7 +57,8 @@ std::shared_ptr<T> find(const std::shared_ptr<View>& root = nullptr) {
 bool tap(const std::shared_ptr<View>& view);
 // Taps the view showing the text; false when there is none.
 bool tapText(const std::string& text);
-// A touch through hit testing at a point of a window (the key window by default).
+// A touch through hit testing at a point of a window (by default the front-most
+// visible window that has a view taking touches there).
 bool tapAt(Point windowPoint, const std::shared_ptr<Window>& window = nullptr);
 // A finger put down on the view, moved through the points (window coordinates) and lifted.
 bool drag(const std::shared_ptr<View>& view, const std::vector<Point>& path);

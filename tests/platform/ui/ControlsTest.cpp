@@ -161,6 +161,36 @@ TEST_F(Controls, TouchOnABackgroundReachesItsTouchesBegan) {
   EXPECT_FALSE(field->isFirstResponder());
 }
 
+TEST_F(Controls, ATouchGoesToTheFrontWindowThatHasSomethingThere) {
+  auto gameTaps = 0, floatTaps = 0;
+  auto gameButton = Button::make(ButtonType::Custom, Rect(0, 0, 390, 844));
+  gameButton->addTarget([&](Control&) { ++gameTaps; }, kControlEventTouchUpInside);
+  page()->addSubview(gameButton);
+  // A full-screen window in front takes every touch it is asked about, even where
+  // its content refuses them; with interaction off, touches pass to the game.
+  auto overlay = std::make_shared<Window>(Rect(0, 0, 390, 844));
+  overlay->setWindowLevel(30);
+  overlay->setUserInteractionEnabled(true);
+  auto floating = Button::make(ButtonType::Custom, Rect(330, 30, 60, 90));
+  floating->addTarget([&](Control&) { ++floatTaps; }, kControlEventTouchUpInside);
+  auto holder = std::make_shared<ViewController>();
+  holder->view()->setUserInteractionEnabled(false);
+  holder->view()->addSubview(floating);
+  overlay->setRootViewController(holder);
+  overlay->setHidden(false);
+  driver::tapAt(Point{350, 60});
+  EXPECT_EQ(floatTaps, 0);  // the holder view refuses touches, and so does all it holds
+  EXPECT_EQ(gameTaps, 0);   // the window itself took it
+  holder->view()->setUserInteractionEnabled(true);
+  overlay->setUserInteractionEnabled(false);
+  driver::tapAt(Point{350, 60});
+  EXPECT_EQ(gameTaps, 1);
+  overlay->setUserInteractionEnabled(true);
+  driver::tapAt(Point{350, 60});
+  EXPECT_EQ(floatTaps, 1);
+  EXPECT_EQ(gameTaps, 1);
+}
+
 TEST_F(Controls, SwitchTogglesOnTapAndReportsValueChanged) {
   auto sw = std::make_shared<Switch>(Rect(20, 150, 100, 100));
   page()->addSubview(sw);
