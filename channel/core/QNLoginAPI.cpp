@@ -271,6 +271,9 @@ void QNLoginAPI::doUploadUserOlineTimeBlock(std::function<void(const std::string
   NetWorkManager::sharedInstance().PostCouponURL(
       UploadTimeURL, p,
       [stop](const std::optional<Value>& reply) {
+        // Only the server's own answer ends play: a body that does not decode
+        // (a proxy's error page, a cut reply) is treated like no reply at all.
+        if (!reply) return;
         if (QNStatus(reply, "z") != 1 && stop) stop(QNText(reply, "b"));
       },
       [](const QNNetError&) {});

@@ -55,8 +55,8 @@ class QNLoginAPI {
   static void LonginOutSendToService();
   // Role report with "roleId", "roleName", "roleLevel", "zoneId", "zoneName", "ext".
   static void SetRoleInfoWithInfoDic(const Value& roleDic, std::function<void()> success, QNFailedMsg failed);
-  // Play-time heartbeat: calls stop (reply "b") only when the server says
-  // "z" != 1; success and transport failure call nothing.
+  // Play-time heartbeat: calls stop (reply "b") only when a decoded reply
+  // says "z" != 1; success, an undecodable body and a transport failure call nothing.
   static void doUploadUserOlineTimeBlock(std::function<void(const std::string& message)> stop);
 
   // The saved account list: names (oldest first) in user defaults under

@@ -254,6 +254,7 @@ TEST_F(LoginAPITest, ReplyShapesGiveExactlyOneCallbackWithItsValues) {
       {"heartbeat stop", UploadTimeURL, Shape::Coded, {{"z", 0}, {"b", "今日时长已用完"}}, beat,
        {"stop 今日时长已用完"}},
       {"heartbeat dropped is silent", UploadTimeURL, Shape::Dropped, {}, beat, {}},
+      {"heartbeat with an undecodable body does not end play", UploadTimeURL, Shape::Undecodable, {}, beat, {}},
   };
   for (const OutcomeCase& c : cases) {
     SCOPED_TRACE(c.name);
