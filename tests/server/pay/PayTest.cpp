@@ -372,6 +372,23 @@ TEST_F(PayTest, TopUpsRaiseTheBalanceOnceTheAppPays) {
   EXPECT_EQ(valueInt(channel("Wallet/pay", {{"z", "card"}, {"b", "20"}, {"c", kPlayer}}), "z"), 0);
 }
 
+TEST_F(PayTest, ResetRestoresBalancesContentAndOutcomes) {
+  admin("/sandbox/admin/pay/outcome", {{"outcome", "failed"}, {"count", -1}});
+  admin("/sandbox/admin/pay/balance", {{"username", kPlayer}, {"kind", "ptb"}, {"amount", "1"}});
+  admin("/sandbox/admin/pay/key", {{"key", "another-result-key"}});
+  channel("Card1/receive", {{"cardid", "1"}, {"username", kPlayer}});
+  ASSERT_TRUE(valueBool(admin("/sandbox/admin/reset", Value::object()), "ok"));
+
+  Value state = admin("/sandbox/admin/pay/state", Value::object());
+  EXPECT_TRUE(state["forcedOutcomes"].empty());
+  EXPECT_TRUE(valueBool(state, "resultKeyIsDefault"));
+  EXPECT_EQ(valueDouble(channel("Ttbpay/getTTB", {{"b", kPlayer}}), "b"), 500.0);
+  Value gifts = plain("Sdkdetail1/card", {{"username", kPlayer}, {"gid", kGame}, {"lx", 2}});
+  EXPECT_TRUE(gifts.empty());
+  Value guides = plain("Sdkdetail/gonglue", {{"gid", kGame}, {"pagecode", 1}});
+  EXPECT_EQ(guides["lists"].size(), 10u);
+}
+
 TEST_F(PayTest, ConsoleShowsOrdersEscaped) {
   auto order = publisherOrder(publisherUser_, "6", "<b>Gems</b>");
   channel("Unipayv3/pay", payParams(order, "zfb", "6", "6", "<b>Gems</b>"));
