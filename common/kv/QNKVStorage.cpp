@@ -6,10 +6,10 @@
 #include <unistd.h>
 #include <uuid/uuid.h>
 
-#include <cerrno>
-#include <cstdarg>
 #include <algorithm>
+#include <cerrno>
 #include <climits>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -27,7 +27,7 @@ constexpr double kMinRetryTimeInterval = 2.0;
 constexpr std::size_t kPathLengthMax = 960;  // leaves room for the file names below it
 constexpr int kTrimBatch = 16;
 constexpr int kClearBatch = 32;
-constexpr std::size_t kAccessTimeBatch = 4096;
+constexpr std::size_t kAccessTimeBatch = 16384;
 constexpr std::int32_t kAccessTimeMaxDelay = 60;  // seconds a pending access time may wait
 
 const char* const kDBFileName = "manifest.sqlite";
@@ -778,29 +778,38 @@ bool QNKVStorage::flushAccessTimes() {
   auto pending = std::move(pendingAccess_);
   pendingAccess_.clear();
   if (!dbCheck()) return false;
-  if (!dbBegin()) return false;
-  sqlite3_stmt* stmt = dbPrepareStmt(kSqlTouchOne);
-  if (!stmt) {
-    dbRollback();
-    return false;
-  }
-  StmtReset guard{stmt};
-  // In key order, so neighbouring rows share the pages they dirty.
-  std::vector<std::pair<std::string, std::int32_t>> ordered(pending.begin(), pending.end());
+  // Keys read in the same second share one multi-key update; in key order,
+  // so neighbouring rows share the pages they dirty.
+  std::vector<std::pair<std::int32_t, std::string>> ordered;
+  ordered.reserve(pending.size());
+  for (auto& [key, time] : pending) ordered.emplace_back(time, key);
   std::sort(ordered.begin(), ordered.end());
-  for (const auto& [key, time] : ordered) {
-    sqlite3_reset(stmt);
-    sqlite3_bind_int(stmt, 1, time);
-    bindText(stmt, 2, key);
-    int result = sqlite3_step(stmt);
+  if (!dbBegin()) return false;
+  constexpr std::size_t kKeysPerStatement = 500;
+  std::vector<std::string> keys;
+  for (std::size_t i = 0; i < ordered.size();) {
+    std::int32_t time = ordered[i].first;
+    keys.clear();
+    while (i < ordered.size() && ordered[i].first == time && keys.size() < kKeysPerStatement)
+      keys.push_back(std::move(ordered[i++].second));
+    std::string sql =
+        replaceFirst(replaceFirst(kSqlTouchMany, "%d", std::to_string(time)), "%@", dbJoinedKeys(keys.size()));
+    sqlite3_stmt* stmt = nullptr;
+    int result = sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &stmt, nullptr);
+    StmtFinalize guard{stmt};
+    if (result != SQLITE_OK) {
+      logError(__func__, __LINE__, "sqlite stmt prepare error", result);
+      dbRollback();
+      return false;
+    }
+    dbBindJoinedKeys(stmt, keys, 1);
+    result = sqlite3_step(stmt);
     if (result != SQLITE_DONE) {
       logError(__func__, __LINE__, "sqlite update error", result);
-      sqlite3_reset(stmt);
       dbRollback();
       return false;
     }
   }
-  sqlite3_reset(stmt);
   if (!dbCommit()) {
     dbRollback();
     return false;

@@ -75,7 +75,7 @@ class QNKVStorage {
   // Reads write the new last access time in batches (one transaction per
   // batch) instead of one write each. Every call of the store sees the new
   // times either way: trims, counts and item infos apply or overlay the
-  // pending ones. A batch is written at 4096 reads, a minute after its first
+  // pending ones. A batch is written at 16384 reads, a minute after its first
   // read, before trims and on close. On by default; a crash loses at most the
   // pending access times, never a value.
   bool accessTimeBatching() const { return batchAccessTimes_; }
