@@ -497,7 +497,8 @@ Handler eitherCoding(Handler handler) {
     if (raw.size() < 2 || static_cast<unsigned char>(raw[0]) != 0x1f || static_cast<unsigned char>(raw[1]) != 0x8b) {
       return handler(call);
     }
-    auto decoded = body::decodeGzip(raw);
+    auto inflated = boundedGunzip(raw, call.sandbox.options().maxDecodedBody);
+    auto decoded = inflated ? body::decode(*inflated) : std::nullopt;
     if (!decoded || !decoded->is_object()) return Reply::html("malformed request", 400);
     std::string query = splitTarget(call.request.url).query;
     Value params = query.empty() ? Value::object() : formDecode(query);
