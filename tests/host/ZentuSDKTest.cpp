@@ -91,6 +91,18 @@ class ZentuSDKTest : public ::testing::Test {
   std::shared_ptr<ui::Window> window;
 };
 
+TEST(ZentuSDKConstantsTest, NamesKeysAndVersionAreTheExportedValues) {
+  EXPECT_STREQ(kZentuSDKNotiInitDidFinished, "kZentuSDKNotiInitDidFinished");
+  EXPECT_STREQ(kZentuSDKNotiLogin, "kZentuSDKNotiLogin");
+  EXPECT_STREQ(kZentuSDKNotiLogout, "kZentuSDKNotiLogout");
+  EXPECT_STREQ(kZentuSDKNotiRecharge, "kZentuSDKNotiRecharge");
+  EXPECT_STREQ(kZentuSDKNotiRealAuth, "kZentuSDKNotiRealAuth");
+  EXPECT_STREQ(kZentuSDKKeyError, "error");
+  EXPECT_STREQ(kZentuSDKKeyMsg, "msg");
+  EXPECT_EQ(ZentuSdkVersionNumber, 1.0);
+  EXPECT_STREQ(reinterpret_cast<const char*>(ZentuSdkVersionString), "@(#)PROGRAM:ZentuSdk  PROJECT:ZentuSdk-1\n");
+}
+
 // ---- start-up ----
 
 TEST_F(ZentuSDKTest, StartUpRefusesAMissingConfigurationOrGameId) {
