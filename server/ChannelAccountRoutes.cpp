@@ -4,6 +4,7 @@
 // online-time heartbeat.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "common/Crypto.h"
 #include "common/ValueHelpers.h"
@@ -59,9 +60,9 @@ Reply passwordLogin(Call& call) {
 
 std::string freshUsername(Sandbox& sandbox, std::string_view prefix) {
   for (;;) {
-    std::string hex = randomHex(4);
-    std::string name = std::string(prefix) + std::to_string(std::stoul(hex, nullptr, 16) % 100000000UL);
-    while (name.size() < 10) name.insert(prefix.size(), "0");
+    char digits[24];
+    std::snprintf(digits, sizeof digits, "%08lu", std::stoul(randomHex(4), nullptr, 16) % 100000000UL);
+    std::string name = std::string(prefix) + digits;
     if (!accounts::byName(sandbox, name)) return name;
   }
 }

@@ -5,6 +5,7 @@
 
 #include "common/BodyCoding.h"
 #include "common/FormEncoding.h"
+#include "common/Gzip.h"
 
 namespace zentu::sandbox {
 
@@ -24,10 +25,23 @@ Target splitTarget(std::string_view url) {
   return t;
 }
 
+namespace {
+// One inflater per thread, reset between bodies (no allocation per request).
+struct Inflater {
+  z_stream zs{};
+  bool ready = false;
+  Inflater() { ready = inflateInit2(&zs, 47) == Z_OK; }
+  ~Inflater() {
+    if (ready) inflateEnd(&zs);
+  }
+};
+}  // namespace
+
 std::optional<std::string> boundedGunzip(std::string_view data, std::size_t limit) {
   if (data.empty()) return std::string();
-  z_stream zs{};
-  if (inflateInit2(&zs, 47) != Z_OK) return std::nullopt;
+  thread_local Inflater inflater;
+  if (!inflater.ready || inflateReset(&inflater.zs) != Z_OK) return std::nullopt;
+  z_stream& zs = inflater.zs;
   std::string out;
   char buffer[16384];
   zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
@@ -48,7 +62,6 @@ std::optional<std::string> boundedGunzip(std::string_view data, std::size_t limi
       break;
     }
   }
-  inflateEnd(&zs);
   if (rc != Z_STREAM_END) return std::nullopt;
   return out;
 }
@@ -125,7 +138,9 @@ HttpResponse encodeReply(Coding coding, const Reply& reply) {
       type = "text/html";
       break;
     case Coding::Channel: {
-      auto coded = body::encodeGzip(reply.body);
+      // The channel coding (gzip of the scrambled JSON) with a compressor kept per thread.
+      thread_local gzip::Compressor compressor;
+      auto coded = compressor.compress(body::encode(reply.body));
       if (!coded) return errorReply(500, "reply could not be coded");
       r.body = std::move(*coded);
       type = "text/html";

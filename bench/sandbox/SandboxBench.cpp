@@ -1,0 +1,126 @@
+// Coded password logins per second against the sandbox on loopback, with two
+// client connections (two benchmark threads, each with one kept-alive
+// connection), and the p99 latency of one login.
+//
+//   Login/tuned     the listener as zentu-sandbox runs it (no-delay, long keep-alive)
+//   Login/defaults  the same listener with cpp-httplib's defaults
+//   Handler         the request handler called in process (no HTTP), one thread
+//
+// Every reply is decoded and checked ("z" = 1); failures are counted in "errors".
+// The database is a file in a temporary folder (WAL), as the program uses it.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <httplib.h>
+
+#include "common/BodyCoding.h"
+#include "common/Crypto.h"
+#include "common/ValueHelpers.h"
+#include "server/HttpListener.h"
+#include "server/Sandbox.h"
+
+using namespace zentu;
+using namespace zentu::sandbox;
+
+namespace {
+
+struct Server {
+  std::filesystem::path dir;
+  std::unique_ptr<Sandbox> sandbox;
+  std::unique_ptr<HttpListener> listener;
+
+  explicit Server(const ListenerLimits& limits) {
+    dir = std::filesystem::temp_directory_path() / ("sandbox-bench-" + randomHex(4));
+    std::filesystem::create_directories(dir);
+    SandboxOptions o;
+    o.databasePath = (dir / "bench.db").string();
+    o.logLevel = LogLevel::Warn;
+    std::string error;
+    sandbox = Sandbox::create(o, &error);
+    if (!sandbox) throw std::runtime_error(error);
+    listener = std::make_unique<HttpListener>(*sandbox, limits);
+    if (!listener->bind(0, &error)) throw std::runtime_error(error);
+    listener->start();
+  }
+  ~Server() {
+    listener->stop();
+    listener.reset();
+    sandbox.reset();
+    std::filesystem::remove_all(dir);
+  }
+};
+
+const std::string& loginBody() {
+  static const std::string body = *body::encodeGzip({{"z", "adult01"}, {"b", "sandbox123"}, {"c", "3"}, {"d", "1001"},
+                                                     {"e", "IDFA"}, {"f", "cps001"}, {"x", "2001"}});
+  return body;
+}
+
+bool loginAccepted(const std::string& replyBody) {
+  auto reply = body::decodeGzip(replyBody);
+  return reply && valueInt(*reply, "z") == 1;
+}
+
+std::unique_ptr<Server> server;
+
+double percentile99(std::vector<double> samples) {
+  if (samples.empty()) return 0;
+  std::size_t k = static_cast<std::size_t>(0.99 * static_cast<double>(samples.size() - 1));
+  std::nth_element(samples.begin(), samples.begin() + static_cast<long>(k), samples.end());
+  return samples[k];
+}
+
+void BM_Login(benchmark::State& state, bool tuned) {
+  // Thread 0 builds the server before the threads meet at the loop's start.
+  if (state.thread_index() == 0) server = std::make_unique<Server>(tuned ? ListenerLimits{} : ListenerLimits::libraryDefaults());
+  std::vector<double> mine;
+  mine.reserve(1 << 16);
+  long errors = 0;
+  std::unique_ptr<httplib::Client> client;
+  httplib::Headers headers = {{"Content-Type", "text/html"}};
+  for (auto _ : state) {
+    if (!client) {
+      client = std::make_unique<httplib::Client>("127.0.0.1", server->listener->port());
+      client->set_keep_alive(true);
+      client->set_tcp_nodelay(true);
+    }
+    auto start = std::chrono::steady_clock::now();
+    auto res = client->Post("/sdkapiv3/login/dologin", headers, loginBody(), "text/html");
+    mine.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    if (!res || res->status != 200 || !loginAccepted(res->body)) ++errors;
+  }
+  client.reset();
+  state.counters["logins_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["errors"] = benchmark::Counter(static_cast<double>(errors));
+  // p99 of each connection's logins, averaged over the two connections.
+  state.counters["p99_ms"] = benchmark::Counter(percentile99(std::move(mine)), benchmark::Counter::kAvgThreads);
+}
+
+void BM_LoginTuned(benchmark::State& state) { BM_Login(state, true); }
+void BM_LoginLibraryDefaults(benchmark::State& state) { BM_Login(state, false); }
+
+void BM_HandlerInProcess(benchmark::State& state) {
+  Server s(ListenerLimits{});
+  HttpRequest request;
+  request.method = "POST";
+  request.url = "/sdkapiv3/login/dologin";
+  request.headers = {{"Content-Type", "text/html"}};
+  request.body = loginBody();
+  long errors = 0;
+  for (auto _ : state) {
+    HttpResponse r = s.sandbox->handle(request);
+    if (r.status != 200 || !loginAccepted(r.body)) ++errors;
+  }
+  state.counters["logins_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["errors"] = static_cast<double>(errors);
+}
+
+}  // namespace
+
+BENCHMARK(BM_LoginTuned)->Threads(2)->UseRealTime()->MinTime(5.0);
+BENCHMARK(BM_LoginLibraryDefaults)->Threads(2)->UseRealTime()->MinTime(3.0);
+BENCHMARK(BM_HandlerInProcess)->UseRealTime()->MinTime(3.0);
+
+BENCHMARK_MAIN();
