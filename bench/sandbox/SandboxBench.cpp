@@ -3,8 +3,10 @@
 // connection), and the p99 latency of one login.
 //
 //   Login/tuned     the listener as zentu-sandbox runs it (no-delay, long keep-alive)
+//   LoginTunedMemoryDb  the same with the database in memory (zentu-sandbox --memory)
 //   Login/defaults  the same listener with cpp-httplib's defaults
-//   Handler         the request handler called in process (no HTTP), one thread
+//   Handler         the request handler called in process (no HTTP), one thread,
+//                   with the file database and with an in-memory one
 //
 // Every reply is decoded and checked ("z" = 1); failures are counted in "errors".
 // The database is a file in a temporary folder (WAL), as the program uses it.
@@ -31,11 +33,11 @@ struct Server {
   std::unique_ptr<Sandbox> sandbox;
   std::unique_ptr<HttpListener> listener;
 
-  explicit Server(const ListenerLimits& limits) {
+  explicit Server(const ListenerLimits& limits, bool inMemory = false) {
     dir = std::filesystem::temp_directory_path() / ("sandbox-bench-" + randomHex(4));
     std::filesystem::create_directories(dir);
     SandboxOptions o;
-    o.databasePath = (dir / "bench.db").string();
+    o.databasePath = inMemory ? ":memory:" : (dir / "bench.db").string();
     o.logLevel = LogLevel::Warn;
     std::string error;
     sandbox = Sandbox::create(o, &error);
@@ -72,9 +74,11 @@ double percentile99(std::vector<double> samples) {
   return samples[k];
 }
 
-void BM_Login(benchmark::State& state, bool tuned) {
+void BM_Login(benchmark::State& state, bool tuned, bool inMemory = false) {
   // Thread 0 builds the server before the threads meet at the loop's start.
-  if (state.thread_index() == 0) server = std::make_unique<Server>(tuned ? ListenerLimits{} : ListenerLimits::libraryDefaults());
+  if (state.thread_index() == 0) {
+    server = std::make_unique<Server>(tuned ? ListenerLimits{} : ListenerLimits::libraryDefaults(), inMemory);
+  }
   std::vector<double> mine;
   mine.reserve(1 << 16);
   long errors = 0;
@@ -100,9 +104,10 @@ void BM_Login(benchmark::State& state, bool tuned) {
 
 void BM_LoginTuned(benchmark::State& state) { BM_Login(state, true); }
 void BM_LoginLibraryDefaults(benchmark::State& state) { BM_Login(state, false); }
+void BM_LoginTunedMemoryDb(benchmark::State& state) { BM_Login(state, true, true); }
 
-void BM_HandlerInProcess(benchmark::State& state) {
-  Server s(ListenerLimits{});
+void BM_HandlerInProcess(benchmark::State& state, bool inMemory) {
+  Server s(ListenerLimits{}, inMemory);
   HttpRequest request;
   request.method = "POST";
   request.url = "/sdkapiv3/login/dologin";
@@ -120,7 +125,9 @@ void BM_HandlerInProcess(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_LoginTuned)->Threads(2)->UseRealTime()->MinTime(5.0);
+BENCHMARK(BM_LoginTunedMemoryDb)->Threads(2)->UseRealTime()->MinTime(5.0);
 BENCHMARK(BM_LoginLibraryDefaults)->Threads(2)->UseRealTime()->MinTime(3.0);
-BENCHMARK(BM_HandlerInProcess)->UseRealTime()->MinTime(3.0);
+BENCHMARK_CAPTURE(BM_HandlerInProcess, file_db, false)->UseRealTime()->MinTime(3.0);
+BENCHMARK_CAPTURE(BM_HandlerInProcess, memory_db, true)->UseRealTime()->MinTime(3.0);
 
 BENCHMARK_MAIN();
