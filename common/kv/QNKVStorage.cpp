@@ -498,26 +498,22 @@ bool QNKVStorage::dbDeleteItemWithKeys(const std::vector<std::string>& keys) {
 }
 
 bool QNKVStorage::dbDeleteItemsWithSizeLargerThan(std::int32_t size) {
-  sqlite3_stmt* stmt = dbPrepareStmt(kSqlDeleteLarger);
-  if (!stmt) return false;
-  StmtReset guard{stmt};
-  sqlite3_bind_int(stmt, 1, size);
-  int result = sqlite3_step(stmt);
-  if (result != SQLITE_DONE) {
-    logError(__func__, __LINE__, "sqlite delete error", result);
-    return false;
-  }
-  return true;
+  return dbDeleteWithIntBound(kSqlDeleteLarger, size, __func__);
 }
 
 bool QNKVStorage::dbDeleteItemsWithTimeEarlierThan(std::int32_t time) {
-  sqlite3_stmt* stmt = dbPrepareStmt(kSqlDeleteOlder);
+  return dbDeleteWithIntBound(kSqlDeleteOlder, time, __func__);
+}
+
+// Runs a cached delete statement whose one parameter is an integer bound.
+bool QNKVStorage::dbDeleteWithIntBound(const char* sql, std::int32_t bound, const char* caller) {
+  sqlite3_stmt* stmt = dbPrepareStmt(sql);
   if (!stmt) return false;
   StmtReset guard{stmt};
-  sqlite3_bind_int(stmt, 1, time);
+  sqlite3_bind_int(stmt, 1, bound);
   int result = sqlite3_step(stmt);
   if (result != SQLITE_DONE) {
-    logError(__func__, __LINE__, "sqlite delete error", result);
+    logError(caller, __LINE__, "sqlite delete error", result);
     return false;
   }
   return true;

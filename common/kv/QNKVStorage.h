@@ -146,6 +146,7 @@ class QNKVStorage {
   bool dbDeleteItemWithKeys(const std::vector<std::string>& keys);
   bool dbDeleteItemsWithSizeLargerThan(std::int32_t size);
   bool dbDeleteItemsWithTimeEarlierThan(std::int32_t time);
+  bool dbDeleteWithIntBound(const char* sql, std::int32_t bound, const char* caller);
   QNKVStorageItem dbGetItemFromStmt(sqlite3_stmt* stmt, bool excludeInlineData);
   std::optional<QNKVStorageItem> dbGetItemWithKey(const std::string& key, bool excludeInlineData);
   std::vector<QNKVStorageItem> dbGetItemWithKeys(const std::vector<std::string>& keys, bool excludeInlineData);
