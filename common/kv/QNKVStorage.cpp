@@ -295,6 +295,9 @@ bool QNKVStorage::dbOpen() {
     }
   }
   if (result == SQLITE_OK) {
+    // Another store object on the same folder (one being released, or a second
+    // cache) may hold the write lock for a moment: wait for it instead of failing.
+    sqlite3_busy_timeout(db_, 2000);
     stmtCache_.clear();
     dbLastOpenErrorTime_ = 0;
     dbOpenErrorCount_ = 0;
