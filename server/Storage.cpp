@@ -30,7 +30,7 @@ std::unique_ptr<Storage> Storage::open(const std::string& path, std::string* err
   sqlite3_busy_timeout(s->db_, 2000);
   try {
     if (s->path_ != ":memory:") {
-      s->execScript("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;");
+      s->execScript("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA wal_autocheckpoint=8000;");
     }
     s->execScript("PRAGMA foreign_keys=ON;");
     s->migrate();
