@@ -30,7 +30,7 @@ class DrawContext {
   void strokeLine(Point a, Point b, double width, Color c);
   void roundedRectPath(Rect r, double radius);
   // Lays the text out in the rectangle (wrapping at its width when spec.maxWidth
-  // is 0 and the spec allows more than one line), aligned as asked.
+  // is 0 and the text allows more than one line), aligned as asked.
   void drawText(const TextSpec& spec, Rect r, VerticalAlignment v = VerticalAlignment::Center);
   void drawImage(const Image& image, Rect r, ContentMode mode = ContentMode::ScaleToFill, double alpha = 1);
 

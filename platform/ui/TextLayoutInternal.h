@@ -10,7 +10,7 @@ namespace zentu::ui::detail {
 
 // The font description of a toolkit font (caller frees it).
 PangoFontDescription* fontDescription(const Font& font);
-// A layout for the spec in the given context (caller unrefs it). Without
+// A layout for the text spec in the given context (caller unrefs it). Without
 // nativeStrikethrough the struck runs are left plain (the renderer draws its own line).
 PangoLayout* makeLayout(PangoContext* context, const TextSpec& spec, bool nativeStrikethrough = true);
 // Logical size of the first maxLines lines of a layout, in points.
