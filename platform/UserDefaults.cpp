@@ -23,7 +23,7 @@ constexpr const char* kFileName = "standard.plist";
 
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 
-// NSString integerValue: leading blanks, an optional sign, then decimal digits; stops at
+// Text read as an integer: leading blanks, an optional sign, then decimal digits; stops at
 // the first other character; saturates on overflow.
 long long integerOfText(const std::string& text) {
   size_t i = 0;
@@ -47,7 +47,7 @@ long long integerOfText(const std::string& text) {
   return static_cast<long long>(magnitude);
 }
 
-// NSString doubleValue: a leading decimal number (no hex, no inf or nan), 0 otherwise.
+// Text read as a double: a leading decimal number (no hex, no inf or nan), 0 otherwise.
 double doubleOfText(const std::string& text) {
   size_t i = 0;
   while (i < text.size() && isSpace(text[i])) ++i;
@@ -72,7 +72,7 @@ double doubleOfText(const std::string& text) {
   return std::strtod(number.c_str(), nullptr);
 }
 
-// NSString boolValue: after blanks, an optional sign and leading zeros, true on
+// Text read as a bool: after blanks, an optional sign and leading zeros, true on
 // 'Y', 'y', 'T', 't' or a digit 1-9.
 bool boolOfText(const std::string& text) {
   size_t i = 0;

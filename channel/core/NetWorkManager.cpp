@@ -23,7 +23,7 @@ HttpHeaders QNDefaultHeaders() {
   const DeviceProfile& profile = Device::current().profile();
   char scale[32];
   std::snprintf(scale, sizeof scale, "%0.2f", profile.screenScale);
-  std::string agent = app + "/" + version + " (" + Device::current().machine() + "; iOS " +
+  std::string agent = app + "/" + version + " (" + Device::current().machine() + "; system " +
                       Device::current().systemVersion() + "; Scale/" + scale + ")";
   return {{"Accept-Language", "zh-Hans-CN;q=1"}, {"User-Agent", agent}};
 }
