@@ -116,6 +116,8 @@ bool MainQueue::runUntil(const std::function<bool()>& done, double timeoutSecond
     runUntilIdle();
     if (done()) return true;
     std::unique_lock<std::mutex> lock(mutex_);
+    // Work posted since runUntilIdle() returned is already due: run it, do not sleep on it.
+    if (!tasks_.empty() && tasks_.begin()->first.first <= clock_->now()) continue;
     if (std::chrono::steady_clock::now() >= deadline) return done();
     // Wake for new posts; under a real clock also when the next task falls due.
     auto until = deadline;
@@ -140,6 +142,7 @@ void MainQueue::run() {
       stopRequested_ = false;
       return;
     }
+    if (!tasks_.empty() && tasks_.begin()->first.first <= clock_->now()) continue;
     const TaskId before = nextId_;
     if (tasks_.empty() || clock_->isManual()) {
       wake_.wait(lock, [&] { return nextId_ != before || stopRequested_; });
