@@ -17,7 +17,7 @@ std::string usageText() {
   --seed-password P     password of the seeded accounts (default sandbox123)
   --sms-code CODE       every SMS code is CODE (default: random six digits, printed in the log)
   --log-level L         error, warn, info (default) or debug
-  --switch SPEC         PATH:ACTION[:COUNT[:SECONDS or MESSAGE]], ACTION one of refuse, delay,
+  --switch RULE         PATH:ACTION[:COUNT[:SECONDS or MESSAGE]], ACTION one of refuse, delay,
                         undecodable, drop; PATH "*" means every path; COUNT -1 until cleared
   --notice-status N     login notice status (1: shown on every login)
   --notice-id N         login notice id

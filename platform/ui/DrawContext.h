@@ -29,13 +29,13 @@ class DrawContext {
   void fillEllipse(Rect r, Color c);
   void strokeLine(Point a, Point b, double width, Color c);
   void roundedRectPath(Rect r, double radius);
-  // Lays the text out in the rectangle (wrapping at its width when spec.maxWidth
+  // Lays the text out in the rectangle (wrapping at its width when textStyle.maxWidth
   // is 0 and the text allows more than one line), aligned as asked.
-  void drawText(const TextSpec& spec, Rect r, VerticalAlignment v = VerticalAlignment::Center);
+  void drawText(const TextStyle& textStyle, Rect r, VerticalAlignment v = VerticalAlignment::Center);
   void drawImage(const Image& image, Rect r, ContentMode mode = ContentMode::ScaleToFill, double alpha = 1);
 
  private:
-  void drawStrikethrough(const AttributedString& text, const TextSpec& spec, PangoLayout* layout, Point origin);
+  void drawStrikethrough(const AttributedString& text, const TextStyle& textStyle, PangoLayout* layout, Point origin);
   cairo_t* cr_;
 };
 

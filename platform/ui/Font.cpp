@@ -142,18 +142,18 @@ void insertAttr(PangoAttrList* list, PangoAttribute* a, std::size_t start, std::
 }
 }  // namespace
 
-PangoLayout* makeLayout(PangoContext* context, const TextSpec& spec, bool nativeStrikethrough) {
+PangoLayout* makeLayout(PangoContext* context, const TextStyle& textStyle, bool nativeStrikethrough) {
   PangoLayout* layout = pango_layout_new(context);
-  PangoFontDescription* base = fontDescription(spec.font);
+  PangoFontDescription* base = fontDescription(textStyle.font);
   pango_layout_set_font_description(layout, base);
   pango_font_description_free(base);
 
   std::string text;
-  if (spec.attributed) {
-    text = spec.attributed->string();
+  if (textStyle.attributed) {
+    text = textStyle.attributed->string();
     PangoAttrList* list = pango_attr_list_new();
     std::size_t pos = 0;
-    for (const auto& run : spec.attributed->runs()) {
+    for (const auto& run : textStyle.attributed->runs()) {
       std::size_t end = pos + run.text.size();
       const auto& a = run.attributes;
       if (a.font) {
@@ -189,31 +189,31 @@ PangoLayout* makeLayout(PangoContext* context, const TextSpec& spec, bool native
     pango_layout_set_attributes(layout, list);
     pango_attr_list_unref(list);
   } else {
-    text = spec.text;
+    text = textStyle.text;
     pango_layout_set_text(layout, text.c_str(), static_cast<int>(text.size()));
   }
 
   PangoAlignment align = PANGO_ALIGN_LEFT;
-  if (spec.alignment == TextAlignment::Center) align = PANGO_ALIGN_CENTER;
-  if (spec.alignment == TextAlignment::Right) align = PANGO_ALIGN_RIGHT;
+  if (textStyle.alignment == TextAlignment::Center) align = PANGO_ALIGN_CENTER;
+  if (textStyle.alignment == TextAlignment::Right) align = PANGO_ALIGN_RIGHT;
   pango_layout_set_alignment(layout, align);
-  if (spec.alignment == TextAlignment::Justified) pango_layout_set_justify(layout, TRUE);
+  if (textStyle.alignment == TextAlignment::Justified) pango_layout_set_justify(layout, TRUE);
 
-  bool truncating = spec.lineBreakMode == LineBreakMode::TruncateHead || spec.lineBreakMode == LineBreakMode::TruncateTail ||
-                    spec.lineBreakMode == LineBreakMode::TruncateMiddle;
-  if (spec.maxWidth > 0) {
+  bool truncating = textStyle.lineBreakMode == LineBreakMode::TruncateHead || textStyle.lineBreakMode == LineBreakMode::TruncateTail ||
+                    textStyle.lineBreakMode == LineBreakMode::TruncateMiddle;
+  if (textStyle.maxWidth > 0) {
     // A hair of slack: a box exactly as wide as its measured text must not wrap
     // its last character because of rounding.
-    pango_layout_set_width(layout, static_cast<int>(std::ceil(spec.maxWidth * PANGO_SCALE)) + 1);
-    pango_layout_set_wrap(layout, spec.lineBreakMode == LineBreakMode::CharWrap ? PANGO_WRAP_CHAR : PANGO_WRAP_WORD_CHAR);
+    pango_layout_set_width(layout, static_cast<int>(std::ceil(textStyle.maxWidth * PANGO_SCALE)) + 1);
+    pango_layout_set_wrap(layout, textStyle.lineBreakMode == LineBreakMode::CharWrap ? PANGO_WRAP_CHAR : PANGO_WRAP_WORD_CHAR);
     if (truncating) {
-      PangoEllipsizeMode m = spec.lineBreakMode == LineBreakMode::TruncateHead     ? PANGO_ELLIPSIZE_START
-                             : spec.lineBreakMode == LineBreakMode::TruncateMiddle ? PANGO_ELLIPSIZE_MIDDLE
+      PangoEllipsizeMode m = textStyle.lineBreakMode == LineBreakMode::TruncateHead     ? PANGO_ELLIPSIZE_START
+                             : textStyle.lineBreakMode == LineBreakMode::TruncateMiddle ? PANGO_ELLIPSIZE_MIDDLE
                                                                                     : PANGO_ELLIPSIZE_END;
       pango_layout_set_ellipsize(layout, m);
       // A negative height limits the number of lines; 1 line when unlimited is asked with truncation.
-      pango_layout_set_height(layout, -(spec.maxLines > 0 ? spec.maxLines : 1));
-      if (spec.maxLines == 0) pango_layout_set_height(layout, -1000);
+      pango_layout_set_height(layout, -(textStyle.maxLines > 0 ? textStyle.maxLines : 1));
+      if (textStyle.maxLines == 0) pango_layout_set_height(layout, -1000);
     }
   }
   return layout;
@@ -241,20 +241,20 @@ Size layoutSize(PangoLayout* layout, int maxLines) {
 }  // namespace detail
 
 double Font::lineHeight() const {
-  TextSpec spec;
-  spec.text = "Ag";
-  spec.font = *this;
-  PangoLayout* layout = detail::makeLayout(detail::measuringContext(), spec);
+  TextStyle textStyle;
+  textStyle.text = "Ag";
+  textStyle.font = *this;
+  PangoLayout* layout = detail::makeLayout(detail::measuringContext(), textStyle);
   Size s = detail::layoutSize(layout, 1);
   g_object_unref(layout);
   return s.height;
 }
 
 double Font::ascender() const {
-  TextSpec spec;
-  spec.text = "Ag";
-  spec.font = *this;
-  PangoLayout* layout = detail::makeLayout(detail::measuringContext(), spec);
+  TextStyle textStyle;
+  textStyle.text = "Ag";
+  textStyle.font = *this;
+  PangoLayout* layout = detail::makeLayout(detail::measuringContext(), textStyle);
   double baseline = static_cast<double>(pango_layout_get_baseline(layout)) / PANGO_SCALE;
   g_object_unref(layout);
   return baseline;
@@ -262,29 +262,29 @@ double Font::ascender() const {
 
 namespace text {
 
-Size measure(const TextSpec& spec) {
-  PangoLayout* layout = detail::makeLayout(detail::measuringContext(), spec);
-  Size s = detail::layoutSize(layout, spec.maxLines);
+Size measure(const TextStyle& textStyle) {
+  PangoLayout* layout = detail::makeLayout(detail::measuringContext(), textStyle);
+  Size s = detail::layoutSize(layout, textStyle.maxLines);
   g_object_unref(layout);
   return s;
 }
 
 Size measure(const std::string& str, const Font& font, double maxWidth, int maxLines) {
-  TextSpec spec;
-  spec.text = str;
-  spec.font = font;
-  spec.maxWidth = maxWidth;
-  spec.maxLines = maxLines;
-  return measure(spec);
+  TextStyle textStyle;
+  textStyle.text = str;
+  textStyle.font = font;
+  textStyle.maxWidth = maxWidth;
+  textStyle.maxLines = maxLines;
+  return measure(textStyle);
 }
 
 int lineCount(const std::string& str, const Font& font, double maxWidth) {
   if (str.empty()) return 0;
-  TextSpec spec;
-  spec.text = str;
-  spec.font = font;
-  spec.maxWidth = maxWidth;
-  PangoLayout* layout = detail::makeLayout(detail::measuringContext(), spec);
+  TextStyle textStyle;
+  textStyle.text = str;
+  textStyle.font = font;
+  textStyle.maxWidth = maxWidth;
+  PangoLayout* layout = detail::makeLayout(detail::measuringContext(), textStyle);
   int n = pango_layout_get_line_count(layout);
   g_object_unref(layout);
   return n;
@@ -296,10 +296,10 @@ Rect boundingRect(const std::string& str, Size box, const Font& font) {
 }
 
 int missingGlyphCount(const std::string& str, const Font& font) {
-  TextSpec spec;
-  spec.text = str;
-  spec.font = font;
-  PangoLayout* layout = detail::makeLayout(detail::measuringContext(), spec);
+  TextStyle textStyle;
+  textStyle.text = str;
+  textStyle.font = font;
+  PangoLayout* layout = detail::makeLayout(detail::measuringContext(), textStyle);
   int n = pango_layout_get_unknown_glyphs_count(layout);
   g_object_unref(layout);
   return n;

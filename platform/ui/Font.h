@@ -71,7 +71,7 @@ class AttributedString {
 };
 
 // What to lay out: one description for measuring and for drawing.
-struct TextSpec {
+struct TextStyle {
   std::string text;                            // used when attributed is empty
   std::optional<AttributedString> attributed;  // wins over text when set
   Font font;
@@ -85,7 +85,7 @@ struct TextSpec {
 namespace text {
 
 // Size of the laid-out text (logical extents), in points; an empty text is 0 x 0.
-Size measure(const TextSpec& spec);
+Size measure(const TextStyle& textStyle);
 Size measure(const std::string& text, const Font& font, double maxWidth = 0, int maxLines = 0);
 // Number of lines the text takes when wrapped at maxWidth.
 int lineCount(const std::string& text, const Font& font, double maxWidth);

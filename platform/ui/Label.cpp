@@ -20,26 +20,26 @@ void Label::setAttributedText(std::optional<AttributedString> text) {
   text_ = attributed_ ? attributed_->string() : std::string();
 }
 
-TextSpec Label::textSpec(double wrapWidth) const {
-  TextSpec spec;
-  spec.text = text_;
-  spec.attributed = attributed_;
-  spec.font = font_;
-  spec.color = color_;
-  spec.alignment = alignment_;
-  spec.maxLines = lines_;
-  spec.lineBreakMode = breakMode_;
-  spec.maxWidth = wrapWidth;
-  return spec;
+TextStyle Label::textStyleFor(double wrapWidth) const {
+  TextStyle textStyle;
+  textStyle.text = text_;
+  textStyle.attributed = attributed_;
+  textStyle.font = font_;
+  textStyle.color = color_;
+  textStyle.alignment = alignment_;
+  textStyle.maxLines = lines_;
+  textStyle.lineBreakMode = breakMode_;
+  textStyle.maxWidth = wrapWidth;
+  return textStyle;
 }
 
 Size Label::sizeThatFits(Size size) const {
   double wrap = 0;
   if (lines_ != 1) wrap = size.width > 0 ? size.width : preferredMax_;
-  TextSpec spec = textSpec(wrap);
+  TextStyle textStyle = textStyleFor(wrap);
   // Truncation needs no width when measuring what the text wants.
-  if (lines_ == 1) spec.lineBreakMode = LineBreakMode::Clip;
-  Size s = text::measure(spec);
+  if (lines_ == 1) textStyle.lineBreakMode = LineBreakMode::Clip;
+  Size s = text::measure(textStyle);
   return Size{std::ceil(s.width), std::ceil(s.height)};
 }
 
@@ -53,8 +53,8 @@ Size Label::intrinsicContentSize() const { return sizeThatFits(Size{preferredMax
 
 void Label::draw(DrawContext& context) const {
   if (displayText().empty()) return;
-  TextSpec spec = textSpec(bounds().size.width);
-  context.drawText(spec, Rect(0, 0, bounds().size.width, bounds().size.height), VerticalAlignment::Center);
+  TextStyle textStyle = textStyleFor(bounds().size.width);
+  context.drawText(textStyle, Rect(0, 0, bounds().size.width, bounds().size.height), VerticalAlignment::Center);
 }
 
 }  // namespace zentu::ui

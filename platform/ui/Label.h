@@ -38,8 +38,8 @@ class Label : public View {
   Size sizeThatFits(Size size) const override;
   void sizeToFit() override;
   Size intrinsicContentSize() const override;
-  // The spec drawing and measuring use.
-  TextSpec textSpec(double wrapWidth) const;
+  // The textStyle drawing and measuring use.
+  TextStyle textStyleFor(double wrapWidth) const;
 
   void draw(DrawContext& context) const override;
   std::vector<std::string> searchableTexts() const override { return {displayText()}; }

@@ -71,11 +71,11 @@ void DrawContext::strokeLine(Point a, Point b, double width, Color c) {
   cairo_stroke(cr_);
 }
 
-void DrawContext::drawText(const TextSpec& spec, Rect r, VerticalAlignment v) {
+void DrawContext::drawText(const TextStyle& textStyle, Rect r, VerticalAlignment v) {
   PangoContext* ctx = pango_font_map_create_context(pango_context_get_font_map(detail::measuringContext()));
   pango_cairo_update_context(cr_, ctx);
   detail::applyFontOptions(ctx);
-  TextSpec s = spec;
+  TextStyle s = textStyle;
   if (s.maxWidth <= 0) s.maxWidth = r.width();
   PangoLayout* layout = detail::makeLayout(ctx, s, false);
   Size size = detail::layoutSize(layout, s.maxLines);
@@ -95,7 +95,7 @@ void DrawContext::drawText(const TextSpec& spec, Rect r, VerticalAlignment v) {
   g_object_unref(ctx);
 }
 
-void DrawContext::drawStrikethrough(const AttributedString& text, const TextSpec& spec, PangoLayout* layout, Point origin) {
+void DrawContext::drawStrikethrough(const AttributedString& text, const TextStyle& textStyle, PangoLayout* layout, Point origin) {
   // One line through the middle of the struck runs (the fonts' own strike position
   // sits too low for CJK faces), line by line.
   const char* base = pango_layout_get_text(layout);
@@ -104,8 +104,8 @@ void DrawContext::drawStrikethrough(const AttributedString& text, const TextSpec
     std::size_t start = pos, end = pos + run.text.size();
     pos = end;
     if (!run.attributes.strikethrough || start == end) continue;
-    Font font = run.attributes.font.value_or(spec.font);
-    Color color = run.attributes.strikethroughColor.value_or(run.attributes.color.value_or(spec.color));
+    Font font = run.attributes.font.value_or(textStyle.font);
+    Color color = run.attributes.strikethroughColor.value_or(run.attributes.color.value_or(textStyle.color));
     PangoLayoutIter* it = pango_layout_get_iter(layout);
     do {
       PangoLayoutLine* line = pango_layout_iter_get_line_readonly(it);

@@ -92,22 +92,22 @@ void TextField::draw(DrawContext& context) const {
   }
   double pad = borderStyle_ == TextBorderStyle::None ? 0 : 7;
   Rect inner(pad, 0, std::max(0.0, width() - 2 * pad), height());
-  TextSpec spec;
-  spec.font = font_;
-  spec.alignment = alignment_;
-  spec.maxLines = 1;
-  spec.lineBreakMode = LineBreakMode::Clip;
+  TextStyle textStyle;
+  textStyle.font = font_;
+  textStyle.alignment = alignment_;
+  textStyle.maxLines = 1;
+  textStyle.lineBreakMode = LineBreakMode::Clip;
   if (text_.empty()) {
-    spec.text = placeholder_;
-    spec.color = placeholderColor_;
+    textStyle.text = placeholder_;
+    textStyle.color = placeholderColor_;
   } else {
-    spec.text = displayText();
-    spec.color = textColor_;
+    textStyle.text = displayText();
+    textStyle.color = textColor_;
   }
-  if (!spec.text.empty()) context.drawText(spec, inner, VerticalAlignment::Center);
+  if (!textStyle.text.empty()) context.drawText(textStyle, inner, VerticalAlignment::Center);
   if (isFirstResponder()) {
     // The caret after the text.
-    TextSpec measure = spec;
+    TextStyle measure = textStyle;
     measure.maxWidth = 0;
     double x = inner.minX() + (text_.empty() ? 0 : text::measure(measure).width) + 1;
     double h = font_.lineHeight();
@@ -136,16 +136,16 @@ void TextView::touchesEnded(const Touches& touches) {
 
 void TextView::draw(DrawContext& context) const {
   if (text_.empty()) return;
-  TextSpec spec;
-  spec.text = text_;
-  spec.font = font_;
-  spec.color = color_;
-  spec.alignment = alignment_;
-  spec.lineBreakMode = LineBreakMode::WordWrap;
+  TextStyle textStyle;
+  textStyle.text = text_;
+  textStyle.font = font_;
+  textStyle.color = color_;
+  textStyle.alignment = alignment_;
+  textStyle.lineBreakMode = LineBreakMode::WordWrap;
   Rect inner = Rect(0, 0, width(), height()).inset(inset_);
-  spec.maxWidth = inner.width();
+  textStyle.maxWidth = inner.width();
   // Scrolled content starts at the bounds origin.
-  context.drawText(spec, Rect(inner.minX(), inner.minY(), inner.width(), inner.height()), VerticalAlignment::Top);
+  context.drawText(textStyle, Rect(inner.minX(), inner.minY(), inner.width(), inner.height()), VerticalAlignment::Top);
 }
 
 }  // namespace zentu::ui

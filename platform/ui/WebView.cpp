@@ -234,12 +234,12 @@ void WebView::draw(DrawContext& context) const {
     else if (!inTag) textOnly += c;
   }
   if (textOnly.empty() || width() <= 16) return;
-  TextSpec spec;
-  spec.text = textOnly;
-  spec.font = Font::system(14);
-  spec.color = Color::darkGray();
-  spec.maxWidth = width() - 16;
-  context.drawText(spec, Rect(8, 8, width() - 16, std::max(0.0, height() - 16)), VerticalAlignment::Top);
+  TextStyle textStyle;
+  textStyle.text = textOnly;
+  textStyle.font = Font::system(14);
+  textStyle.color = Color::darkGray();
+  textStyle.maxWidth = width() - 16;
+  context.drawText(textStyle, Rect(8, 8, width() - 16, std::max(0.0, height() - 16)), VerticalAlignment::Top);
 }
 
 }  // namespace zentu::ui
