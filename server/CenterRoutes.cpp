@@ -519,15 +519,7 @@ Handler eitherCoding(Handler handler) {
 void registerCenterRoutes(Sandbox& sandbox) {
   Router& r = sandbox.router();
   auto add = [&](std::string_view relative, Coding coding, Handler h, const char* statusKey = "a",
-                 const char* messageKey = "b") {
-    Route route;
-    route.path = channelPath(relative);
-    route.coding = coding;
-    route.handler = std::move(h);
-    route.statusKey = statusKey;
-    route.messageKey = messageKey;
-    r.add(std::move(route));
-  };
+                 const char* messageKey = "b") { r.addChannel(relative, coding, std::move(h), statusKey, messageKey); };
   add("Sdkhomexiaov3/index", Coding::Channel, home);
   struct BillPath {
     const char* path;

@@ -275,15 +275,8 @@ void registerChannelAccountRoutes(Sandbox& sandbox) {
   Router& r = sandbox.router();
   auto add = [&](std::string_view relative, Coding coding, Handler h, const char* statusKey, const char* messageKey,
                  std::vector<std::string> secretParams = {}, std::vector<std::string> secretReplies = {}) {
-    Route route;
-    route.path = channelPath(relative);
-    route.coding = coding;
-    route.handler = std::move(h);
-    route.statusKey = statusKey;
-    route.messageKey = messageKey;
-    route.secretParams = std::move(secretParams);
-    route.secretReplies = std::move(secretReplies);
-    r.add(std::move(route));
+    r.addChannel(relative, coding, std::move(h), statusKey, messageKey, std::move(secretParams),
+                 std::move(secretReplies));
   };
   add("login/dologin", Coding::Channel, passwordLogin, "z", "x", {"b"}, {"c", "tk"});
   add("Login/telregister", Coding::Channel, phoneLogin, "z", "x", {"i"}, {"c", "tk"});

@@ -405,14 +405,7 @@ void registerPayRoutes(Sandbox& sandbox) {
   Router& r = sandbox.router();
   auto add = [&](std::string_view relative, Coding coding, Handler h, const char* statusKey, const char* messageKey,
                  std::vector<std::string> secretParams = {}) {
-    Route route;
-    route.path = channelPath(relative);
-    route.coding = coding;
-    route.handler = std::move(h);
-    route.statusKey = statusKey;
-    route.messageKey = messageKey;
-    route.secretParams = std::move(secretParams);
-    r.add(std::move(route));
+    r.addChannel(relative, coding, std::move(h), statusKey, messageKey, std::move(secretParams));
   };
   add("payv2/getPayWay", Coding::Channel, payWays, "code", "msg");
   add("payv2/pre_pay", Coding::Channel, prePay, "code", "msg");

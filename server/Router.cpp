@@ -40,6 +40,20 @@ Reply Reply::redirect(const std::string& location) {
   return r;
 }
 
+void Router::addChannel(std::string_view relative, Coding coding, Handler handler, const char* statusKey,
+                        const char* messageKey, std::vector<std::string> secretParams,
+                        std::vector<std::string> secretReplies) {
+  Route route;
+  route.path = channelPath(relative);
+  route.coding = coding;
+  route.handler = std::move(handler);
+  route.statusKey = statusKey;
+  route.messageKey = messageKey;
+  route.secretParams = std::move(secretParams);
+  route.secretReplies = std::move(secretReplies);
+  add(std::move(route));
+}
+
 void Router::add(Route route) {
   std::string key = route.path;
   routes_.insert_or_assign(std::move(key), std::move(route));

@@ -75,6 +75,10 @@ class Router {
  public:
   // A second route for the same path replaces the first.
   void add(Route route);
+  // A channel path ("/sdkapiv3/" + relative) with its refusal shape and masked keys.
+  void addChannel(std::string_view relative, Coding coding, Handler handler, const char* statusKey,
+                  const char* messageKey, std::vector<std::string> secretParams = {},
+                  std::vector<std::string> secretReplies = {});
   const Route* find(std::string_view path) const;
   std::vector<std::string> paths() const;
 

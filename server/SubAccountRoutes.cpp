@@ -183,16 +183,8 @@ Reply rename(Call& call) {
 
 void registerSubAccountRoutes(Sandbox& sandbox) {
   Router& r = sandbox.router();
-  auto add = [&](std::string_view relative, Coding coding, Handler h, const char* statusKey, const char* messageKey,
-                 std::vector<std::string> secretReplies = {}) {
-    Route route;
-    route.path = channelPath(relative);
-    route.coding = coding;
-    route.handler = std::move(h);
-    route.statusKey = statusKey;
-    route.messageKey = messageKey;
-    route.secretReplies = std::move(secretReplies);
-    r.add(std::move(route));
+  auto add = [&](std::string_view relative, Coding coding, Handler h, const char* statusKey, const char* messageKey) {
+    r.addChannel(relative, coding, std::move(h), statusKey, messageKey);
   };
   add("loginxiao/xiaohao", Coding::Channel, pickerList, "code", "msg");
   add("loginxiao/addxiaohao", Coding::Channel, pickerAdd, "code", "msg");
