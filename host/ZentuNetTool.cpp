@@ -1,6 +1,6 @@
 #include "host/ZentuNetTool.h"
 
-#include "common/HttpTransport.h"
+#include "platform/HttpTransport.h"
 #include "host/ZentuDataFunc.h"
 #include "platform/MainQueue.h"
 

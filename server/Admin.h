@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "common/HttpTransport.h"
+#include "platform/HttpTransport.h"
 #include "platform/Value.h"
 
 namespace zentu::sandbox {

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "common/HttpTransport.h"
+#include "platform/HttpTransport.h"
 #include "server/Router.h"
 
 namespace zentu::sandbox {

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "common/HttpTransport.h"
+#include "platform/HttpTransport.h"
 #include "platform/Value.h"
 
 namespace zentu::sandbox {

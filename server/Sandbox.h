@@ -18,7 +18,7 @@
 #include <string_view>
 #include <vector>
 
-#include "common/HttpTransport.h"
+#include "platform/HttpTransport.h"
 #include "server/RequestLog.h"
 #include "server/Router.h"
 #include "server/Storage.h"

@@ -14,7 +14,7 @@
 #include <optional>
 #include <string>
 
-#include "common/HttpTransport.h"
+#include "platform/HttpTransport.h"
 #include "platform/Value.h"
 
 namespace zentu {

@@ -1,6 +1,6 @@
 #include "common/image/ImagePipeline.h"
 
-#include "common/HttpTransport.h"
+#include "platform/HttpTransport.h"
 #include "platform/MainQueue.h"
 #include "platform/Runtime.h"
 #include "platform/Singleton.h"

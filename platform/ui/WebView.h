@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "common/HttpTransport.h"
+#include "platform/HttpTransport.h"
 #include "platform/ui/View.h"
 
 namespace zentu::ui {

@@ -26,7 +26,7 @@
 #include <optional>
 #include <string>
 
-#include "common/HttpTransport.h"
+#include "platform/HttpTransport.h"
 #include "platform/Value.h"
 
 namespace zentu::sandbox::apps {

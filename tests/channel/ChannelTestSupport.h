@@ -16,7 +16,7 @@
 #include "channel/core/DecodeGzipBase64.h"
 #include "channel/core/QNServerConfig.h"
 #include "common/FormEncoding.h"
-#include "common/HttpTransport.h"
+#include "platform/HttpTransport.h"
 #include "platform/Log.h"
 #include "platform/MainQueue.h"
 #include "platform/Plist.h"

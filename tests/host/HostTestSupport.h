@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "common/BodyCoding.h"
-#include "common/HttpTransport.h"
+#include "platform/HttpTransport.h"
 #include "host/ZentuChannel.h"
 #include "host/ZentuSDK.h"
 #include "platform/Device.h"

@@ -7,7 +7,7 @@
 
 #include "HostTestSupport.h"
 #include "common/BodyCoding.h"
-#include "common/HttpTransport.h"
+#include "platform/HttpTransport.h"
 #include "host/ZentuSDK.h"
 #include "platform/MainQueue.h"
 #include "server/HttpListener.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "common/HttpTransport.h"
+#include "platform/HttpTransport.h"
 #include "server/HttpListener.h"
 #include "server/Sandbox.h"
 

@@ -7,7 +7,7 @@
 #include <mutex>
 
 #include "common/Crypto.h"
-#include "common/HttpTransport.h"
+#include "platform/HttpTransport.h"
 #include "common/image/ImagePipeline.h"
 #include "common/kv/QNKVStorage.h"
 #include "platform/MainQueue.h"

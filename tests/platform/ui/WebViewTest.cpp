@@ -3,7 +3,7 @@
 
 #include <map>
 
-#include "common/HttpTransport.h"
+#include "platform/HttpTransport.h"
 #include "platform/MainQueue.h"
 #include "platform/ui/WebView.h"
 

@@ -1,4 +1,4 @@
-#include "common/HttpTransport.h"
+#include "platform/HttpTransport.h"
 
 #include <curl/curl.h>
 

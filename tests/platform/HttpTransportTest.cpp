@@ -9,7 +9,7 @@
 #include <condition_variable>
 #include <thread>
 
-#include "common/HttpTransport.h"
+#include "platform/HttpTransport.h"
 #include "platform/MainQueue.h"
 #include "platform/Runtime.h"
 
