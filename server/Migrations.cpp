@@ -334,6 +334,31 @@ CREATE TABLE comment_likes(
   PRIMARY KEY(comment_id, username)
 );
 )SQL"},
+      {5, "sessions that end: signs and secrets bound to their login, hashed signs, mini sessions, SMS tries, "
+          "password failures", R"SQL(
+DELETE FROM signs;
+UPDATE sessions SET ended = 1;
+ALTER TABLE signs ADD COLUMN session_hash TEXT NOT NULL DEFAULT '';
+CREATE INDEX signs_session ON signs(session_hash);
+CREATE INDEX signs_account ON signs(account_id);
+ALTER TABLE signin_secrets ADD COLUMN session_hash TEXT NOT NULL DEFAULT '';
+ALTER TABLE publisher_users ADD COLUMN session_hash TEXT NOT NULL DEFAULT '';
+UPDATE publisher_users SET token_hash = '';
+ALTER TABLE sms_codes ADD COLUMN tries INTEGER NOT NULL DEFAULT 0;
+CREATE INDEX sms_codes_created ON sms_codes(created_at);
+CREATE TABLE mini_sessions(
+  token_hash TEXT PRIMARY KEY,
+  account_id INTEGER NOT NULL REFERENCES mini_accounts(id) ON DELETE CASCADE,
+  issued_at REAL NOT NULL
+);
+CREATE INDEX mini_sessions_account ON mini_sessions(account_id);
+CREATE TABLE login_failures(
+  key TEXT PRIMARY KEY,
+  failures INTEGER NOT NULL,
+  last_at REAL NOT NULL,
+  blocked_until REAL NOT NULL
+);
+)SQL"},
   };
   return steps;
 }

@@ -58,6 +58,22 @@ struct SandboxOptions {
   // A heartbeat never counts for more than this many seconds of play.
   double heartbeatCreditSeconds = 240;
   double smsCodeLifetime = 300;
+  // Wrong tries that burn an SMS code; codes sent per phone and to all phones within a minute.
+  int smsCodeTries = 5;
+  int smsPerPhonePerMinute = 5;
+  int smsPerMinute = 60;
+  // Cost of new password hashes (PBKDF2-HMAC-SHA256 iterations).
+  int passwordIterations = 600000;
+  // Signs, publisher and mini tokens end this long after they were issued;
+  // channel sessions this long after their last heartbeat.
+  double signLifetime = 86400;
+  // Failed password logins allowed per account, and per client address,
+  // within loginFailureWindow; after that each try waits twice as long as the
+  // last (from one second up to loginDelayMax) before a password is checked.
+  int loginFreeFailures = 5;
+  int loginFreeFailuresPerAddress = 30;
+  double loginFailureWindow = 900;
+  double loginDelayMax = 900;
   NoticeSetting notice;
   std::string updateUrl;  // empty: no update offered
   std::vector<Switch> switches;
