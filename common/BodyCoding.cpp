@@ -7,6 +7,7 @@
 #include <mutex>
 #include <vector>
 
+#include "common/BoundedJson.h"
 #include "common/Gzip.h"
 #include "platform/Log.h"
 
@@ -119,18 +120,19 @@ std::optional<std::string> serialize(const Value& v, std::string& error) {
 }
 
 // JSON text to a value: an object or an array at the top, as replies are.
+// JSON nested deeper than kReplyNestingLimit does not parse.
 std::optional<Value> parseJson(std::string_view text, std::string_view logPrefix) {
-  try {
-    Value v = Value::parse(text.begin(), text.end());
-    if (!v.is_object() && !v.is_array()) {
-      logLine(std::string(logPrefix) + "JSON text did not start with array or object");
-      return std::nullopt;
-    }
-    return v;
-  } catch (const std::exception& e) {
-    logLine(std::string(logPrefix) + e.what());
+  std::string error;
+  auto v = parseReplyJson(text, &error);
+  if (!v) {
+    logLine(std::string(logPrefix) + error);
     return std::nullopt;
   }
+  if (!v->is_object() && !v->is_array()) {
+    logLine(std::string(logPrefix) + "JSON text did not start with array or object");
+    return std::nullopt;
+  }
+  return v;
 }
 
 constexpr const char* kChannelJsonError = "JSON序列化失败----";

@@ -51,7 +51,7 @@ std::string compactJson(const Value& v);
 // cannot be written as JSON (text that is not UTF-8).
 std::string encode(const Value& v);
 // Publisher decoding: framed text -> parsed JSON object or array, or nothing
-// (logged when the JSON does not parse).
+// (logged when the JSON does not parse or nests deeper than kReplyNestingLimit).
 std::optional<Value> decode(std::string_view body);
 // Channel coding: the framed text, gzip-compressed; nothing when compression fails.
 std::optional<std::string> encodeGzip(const Value& v);

@@ -1,5 +1,7 @@
 #include "common/ValueHelpers.h"
 
+#include "common/BoundedJson.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -214,7 +216,7 @@ std::string valueText(const Value& v) {
     case Value::value_t::null:
       return "<null>";
     default:
-      return v.dump(-1, ' ', false, Value::error_handler_t::replace);
+      return jsonText(v);
   }
 }
 

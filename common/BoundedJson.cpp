@@ -1,0 +1,102 @@
+#include "common/BoundedJson.h"
+
+#include <exception>
+#include <vector>
+
+#include "common/BoundedText.h"
+
+namespace zentu {
+namespace {
+
+std::string scalarText(const Value& v) { return v.dump(-1, ' ', false, Value::error_handler_t::replace); }
+
+}  // namespace
+
+std::size_t jsonNestingDepth(std::string_view text, std::size_t maxDepth) {
+  std::size_t depth = 0, deepest = 0;
+  bool inString = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (inString) {
+      if (c == '\\') {
+        ++i;  // the escaped character, whatever it is
+      } else if (c == '"') {
+        inString = false;
+      }
+      continue;
+    }
+    switch (c) {
+      case '"':
+        inString = true;
+        break;
+      case '[':
+      case '{':
+        if (++depth > deepest) {
+          deepest = depth;
+          if (deepest > maxDepth) return deepest;
+        }
+        break;
+      case ']':
+      case '}':
+        if (depth > 0) --depth;
+        break;
+      default:
+        break;
+    }
+  }
+  return deepest;
+}
+
+std::optional<Value> parseReplyJson(std::string_view text, std::string* error, std::size_t maxDepth) {
+  if (jsonNestingDepth(text, maxDepth) > maxDepth) {
+    if (error) *error = "nested deeper than " + std::to_string(maxDepth) + " levels";
+    return std::nullopt;
+  }
+  try {
+    return Value::parse(text.begin(), text.end());
+  } catch (const std::exception& e) {
+    // The parser quotes what it last read, which may be the whole of a long text.
+    if (error) *error = boundedText(e.what());
+    return std::nullopt;
+  }
+}
+
+std::string jsonText(const Value& value) {
+  if (!value.is_structured()) return scalarText(value);
+  struct Open {
+    const Value* container;
+    Value::const_iterator next;
+  };
+  std::vector<Open> open;
+  std::string out;
+  // Writes a value, or its opening bracket when it has members to follow.
+  auto begin = [&](const Value& v) {
+    if (!v.is_structured()) {
+      out += scalarText(v);
+    } else if (v.empty()) {
+      out += v.is_object() ? "{}" : "[]";
+    } else {
+      out += v.is_object() ? '{' : '[';
+      open.push_back({&v, v.cbegin()});
+    }
+  };
+  begin(value);
+  while (!open.empty()) {
+    Open& top = open.back();
+    if (top.next == top.container->cend()) {
+      out += top.container->is_object() ? '}' : ']';
+      open.pop_back();
+      continue;
+    }
+    if (top.next != top.container->cbegin()) out += ',';
+    auto member = top.next++;
+    if (top.container->is_object()) {
+      out += scalarText(Value(member.key()));
+      out += ':';
+    }
+    begin(*member);  // may grow the stack: top is not used after this
+  }
+  return out;
+}
+
+}  // namespace zentu
