@@ -101,6 +101,39 @@ bool isURL(std::string_view s) {
   return true;
 }
 
+URLParts splitURL(std::string_view url) {
+  URLParts parts;
+  std::string_view rest = url;
+  if (auto hash = rest.find('#'); hash != std::string_view::npos) rest = rest.substr(0, hash);
+  if (auto q = rest.find('?'); q != std::string_view::npos) {
+    parts.query = std::string(rest.substr(q + 1));
+    rest = rest.substr(0, q);
+  }
+  auto sep = rest.find("://");
+  if (sep == std::string_view::npos) {
+    parts.path = std::string(rest);
+    return parts;
+  }
+  parts.scheme = std::string(rest.substr(0, sep));
+  rest = rest.substr(sep + 3);
+  auto slash = rest.find('/');
+  std::string_view authority = rest.substr(0, slash);
+  if (slash != std::string_view::npos) parts.path = std::string(rest.substr(slash));
+  if (auto at = authority.rfind('@'); at != std::string_view::npos) authority = authority.substr(at + 1);
+  if (!authority.empty() && authority.front() == '[') {
+    auto close = authority.find(']');
+    authority = close == std::string_view::npos ? authority.substr(1) : authority.substr(1, close - 1);
+  } else if (auto colon = authority.rfind(':'); colon != std::string_view::npos) {
+    // A colon inside the host (the box app's "ZOL_QUICK&user&pass" may hold one) is
+    // a port only when digits follow it.
+    std::string_view port = authority.substr(colon + 1);
+    bool digits = !port.empty() && port.find_first_not_of("0123456789") == std::string_view::npos;
+    if (digits) authority = authority.substr(0, colon);
+  }
+  parts.host = std::string(authority);
+  return parts;
+}
+
 bool isNumber(std::string_view s) {
   if (s.empty()) return false;
   for (char c : s)

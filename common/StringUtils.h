@@ -17,6 +17,16 @@ bool isURL(std::string_view s);
 // Not empty and only "0123456789.".
 bool isNumber(std::string_view s);
 std::string trimmedWhitespaceString(std::string_view s);
+
+// The parts of an address "scheme://host[:port][/path][?query][#fragment]" as
+// written (nothing unescaped). An address without "://" has only `path`.
+struct URLParts {
+  std::string scheme;
+  std::string host;  // with any user info and port removed
+  std::string path;
+  std::string query;  // after "?", before "#"
+};
+URLParts splitURL(std::string_view url);
 std::string trimmedWhitespaceAndNewlineString(std::string_view s);
 
 }  // namespace zentu

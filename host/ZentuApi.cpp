@@ -5,7 +5,7 @@
 #include "common/ValueHelpers.h"
 #include "host/HostLog.h"
 #include "host/ZentuDataFunc.h"
-#include "host/ZentuSDK.h"
+#include "platform/Singleton.h"
 #include "host/ZentuSDKGameConfig.h"
 
 namespace zentu {
@@ -17,9 +17,13 @@ void put(Value& params, const char* key, const std::optional<std::string>& value
 
 void put(Value& params, const char* key, const std::string& value) { params[key] = value; }
 
+struct PublisherSession {
+  std::string userId;
+};
+
 // The publisher user id; absent until a publisher login stored one.
-std::optional<std::string> publisherUserId() {
-  const std::string& uid = ZentuSDK::defaultInstance().userId();
+std::optional<std::string> signedInUserId() {
+  const std::string& uid = ZentuApi::publisherUserId();
   if (uid.empty()) return std::nullopt;
   return uid;
 }
@@ -33,6 +37,10 @@ void post(const char* path, const Value& params, ZentuNetBlock block) {
 }
 
 }  // namespace
+
+void ZentuApi::setPublisherUserId(const std::string& uid) { Singleton<PublisherSession>::instance().userId = uid; }
+
+const std::string& ZentuApi::publisherUserId() { return Singleton<PublisherSession>::instance().userId; }
 
 std::string ZentuApi::urlForPath(const char* path) { return ZentuSDKGameConfig::publisherBaseURL() + path; }
 
@@ -52,7 +60,7 @@ Value ZentuApi::gameLoginParameters(const std::string& username, const Value& ex
 
 Value ZentuApi::updateRoleParameters(const ZentuSDKGameRoleInfo& role) {
   Value params = Value::object();
-  put(params, "username", publisherUserId());
+  put(params, "username", signedInUserId());
   put(params, "gameid", ZentuSDKGameConfig::getGameId());
   put(params, "channelname", ZentuSDKGameConfig::getChannel());
   put(params, "roleid", role.gameRoleID);
@@ -94,7 +102,7 @@ Value ZentuApi::payOrderParameters(const ZentuSDKPayOrderInfo& order, const Zent
   put(params, "goodsid", order.goodsID);
   put(params, "goodsname", order.productName);
   put(params, "os", std::string("ios"));
-  put(params, "username", publisherUserId());
+  put(params, "username", signedInUserId());
   put(params, "gameid", ZentuSDKGameConfig::getGameId());
   put(params, "channelname", ZentuSDKGameConfig::getChannel());
   return params;

@@ -27,6 +27,11 @@ class ZentuApi {
   static constexpr const char* kMiniWxPayPath = "/sdkmini/wxh5/h5pay";
   static constexpr const char* kMiniBalancePath = "/sdkmini/pay/getPayWay";
 
+  // The publisher user id the facade holds after a publisher login ("" when
+  // signed out); the calls that name the player send it.
+  static void setPublisherUserId(const std::string& uid);
+  static const std::string& publisherUserId();
+
   // Publisher base URL followed by the path.
   static std::string urlForPath(const char* path);
 

@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+#include "host/ZentuQuenorChannel.h"
+
 namespace zentu {
 namespace {
 
@@ -28,7 +30,7 @@ std::shared_ptr<ZentuChannel> ZentuChannel::makeDefault() {
     std::lock_guard<std::mutex> lock(factoryMutex());
     factory = factorySlot();
   }
-  if (!factory) return nullptr;
+  if (!factory) return std::make_shared<ZentuQuenorChannel>();
   try {
     return factory();
   } catch (...) {

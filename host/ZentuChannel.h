@@ -1,9 +1,9 @@
 // What the host-facing layer needs of the channel layer, and nothing more.
 //
-// ZentuSDK reaches the channel layer only through this interface. The channel
-// library implements it on top of its facade and registers a factory with
-// ZentuChannel::registerFactory() (production wiring); a game or a test may
-// instead bind an implementation directly with ZentuSDK::setChannel().
+// ZentuSDK reaches the channel layer only through this interface. By default it
+// is bound to ZentuQuenorChannel, which calls the channel layer's facade
+// (QuenorSDK); a test may register a factory with ZentuChannel::registerFactory()
+// or bind an implementation directly with ZentuSDK::setChannel().
 //
 // Every operation is called on the main queue, and every callback is expected
 // on the main queue. Callbacks handed over by ZentuSDK hold the facade weakly,
@@ -38,9 +38,9 @@ class ZentuChannel {
   // Role report result: 1 reported, 0 failed, 2 a field was empty and nothing was sent.
   using RoleBlock = std::function<void(int result)>;
   // Pay screen callbacks; at most one of them per payment, none when a pay
-  // screen is already showing.
-  using PaySuccess = std::function<void(const std::string& first, const std::string& second)>;
-  using PayFailure = std::function<void(const std::string& first, int code, const std::string& message)>;
+  // screen is already showing. Success: message, amount. Failure: message, code, amount.
+  using PaySuccess = std::function<void(const std::string& message, const std::string& amount)>;
+  using PayFailure = std::function<void(const std::string& message, int code, const std::string& amount)>;
   using Factory = std::function<std::shared_ptr<ZentuChannel>()>;
 
   virtual ~ZentuChannel() = default;
@@ -68,10 +68,11 @@ class ZentuChannel {
   virtual bool application(Application* application, const std::string& openURL, const Value& options) = 0;
   virtual unsigned application(Application* application, ui::Window* supportedInterfaceOrientationsForWindow) = 0;
 
-  // The process-wide factory the channel library registers (an empty function
-  // removes it). Kept across test resets; any thread.
+  // A process-wide factory that replaces the default binding (an empty function
+  // restores the default). Kept across test resets; any thread.
   static void registerFactory(Factory factory);
-  // A new channel from the registered factory, or nullptr when none is registered.
+  // A new channel from the registered factory (which may give nullptr: no channel
+  // layer), else a ZentuQuenorChannel.
   static std::shared_ptr<ZentuChannel> makeDefault();
 };
 

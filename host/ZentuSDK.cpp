@@ -50,6 +50,11 @@ std::shared_ptr<ZentuChannel> ZentuSDK::channel() {
   return channel_;
 }
 
+void ZentuSDK::setConfig(std::shared_ptr<ZentuSDKInitConfig> config) {
+  config_ = std::move(config);
+  ZentuSDKGameConfig::setInitConfig(config_);
+}
+
 void ZentuSDK::setNetTimer(std::shared_ptr<Timer> timer) { netTimer_ = std::move(timer); }
 
 void ZentuSDK::setPublisherBaseURL(const std::string& url) { ZentuSDKGameConfig::setPublisherBaseURL(url); }
@@ -63,7 +68,7 @@ int ZentuSDK::initWithConfig(std::shared_ptr<ZentuSDKInitConfig> config, Applica
     sendZentuInitNoti(errorResult(kZentuSDKCodeBadConfig));
     return kZentuSDKCodeBadConfig;
   }
-  config_ = std::move(config);
+  setConfig(std::move(config));
   hostlog::line("渠道名 = " + ZentuSDKGameConfig::getChannel());
   hostlog::line("游戏id = " + text(ZentuSDKGameConfig::getGameId()));
 
@@ -169,6 +174,7 @@ void ZentuSDK::doSignUserWithDic(const Value& dic) {
       const Value* found = find(*reply, "c");
       Value c = (found && found->is_object()) ? *found : Value::object();
       self->userid_ = normalized(c, "username");
+      ZentuApi::setPublisherUserId(self->userid_);
       self->userToken_ = normalized(c, "token");
       self->loginTime_ = normalized(c, "logintime");
       auto field = [&c](const char* key) {
@@ -393,6 +399,7 @@ void ZentuSDK::sendZentuInitNoti(const Value& result) { post(kZentuSDKNotiInitDi
 void ZentuSDK::sendZentuLoginNoti(const Value& result) { post(kZentuSDKNotiLogin, "聚合登录通知", result); }
 void ZentuSDK::sendZentuLogoutNoti(const Value& result) {
   userid_.clear();
+  ZentuApi::setPublisherUserId("");
   post(kZentuSDKNotiLogout, "聚合登出通知", result);
 }
 void ZentuSDK::sendZentuPayNoti(const Value& result) { post(kZentuSDKNotiRecharge, "聚合支付通知", result); }

@@ -130,7 +130,7 @@ class ZentuSDK : public std::enable_shared_from_this<ZentuSDK> {
   bool isPaying() const { return isPaying_; }
   void setIsPaying(bool paying) { isPaying_ = paying; }
   const std::shared_ptr<ZentuSDKInitConfig>& config() const { return config_; }
-  void setConfig(std::shared_ptr<ZentuSDKInitConfig> config) { config_ = std::move(config); }
+  void setConfig(std::shared_ptr<ZentuSDKInitConfig> config);
   const std::string& orderid() const { return orderid_; }
   void setOrderid(const std::string& orderid) { orderid_ = orderid; }
   const std::string& sign() const { return sign_; }

@@ -7,7 +7,7 @@
 #include "common/ValueHelpers.h"
 #include "host/HostLog.h"
 #include "host/ZentuMsg.h"
-#include "host/ZentuSDK.h"
+#include "host/ZentuSDKRecords.h"
 #include "platform/Bundle.h"
 #include "platform/Device.h"
 #include "platform/MainQueue.h"
@@ -91,6 +91,12 @@ bool isHostName(const std::string& host) { return Reachability::isValidHostName(
 
 ZentuSDKGameConfig& ZentuSDKGameConfig::defaultInstance() { return Singleton<ZentuSDKGameConfig>::instance(); }
 
+void ZentuSDKGameConfig::setInitConfig(std::shared_ptr<const ZentuSDKInitConfig> config) {
+  defaultInstance().initConfig_ = std::move(config);
+}
+
+std::shared_ptr<const ZentuSDKInitConfig> ZentuSDKGameConfig::initConfig() { return defaultInstance().initConfig_; }
+
 Value ZentuSDKGameConfig::getConfigFile() {
   auto path = Bundle::mainBundle().pathForResource("Zentu", "plist");
   if (!path) return Value::object();
@@ -105,8 +111,7 @@ Value ZentuSDKGameConfig::getConfigFile() {
 std::optional<std::string> ZentuSDKGameConfig::getGameId() {
   Value file = getConfigFile();
   if (const Value* v = configValue(file, "gameid")) return v->is_string() ? v->get<std::string>() : valueText(*v);
-  auto config = ZentuSDK::defaultInstance().config();
-  if (config) return config->gameid;
+  if (auto config = initConfig()) return config->gameid;
   return std::nullopt;
 }
 
@@ -177,18 +182,7 @@ void ZentuSDKGameConfig::saveStringInfo(const Value& value, const std::string& k
 
 UserDefaults& ZentuSDKGameConfig::getUserDefaults() { return UserDefaults::standard(); }
 
-std::shared_ptr<ui::Window> ZentuSDKGameConfig::topWindow() {
-  auto& app = ui::App::shared();
-  const ui::Rect screen = ui::Screen::bounds();
-  auto key = app.keyWindow();
-  if (key && key->bounds() == screen && !key->isHidden() && key->alpha() > 0) return key;
-  auto windows = app.windows();
-  for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
-    const auto& window = *it;
-    if (window && !window->isHidden() && window->isOpaque() && window->bounds() == screen) return window;
-  }
-  return key;
-}
+std::shared_ptr<ui::Window> ZentuSDKGameConfig::topWindow() { return ui::App::shared().topWindow(); }
 
 void ZentuSDKGameConfig::showWarningMsg(const std::optional<std::string>& msg) {
   if (!msg) return;

@@ -18,6 +18,7 @@
 namespace zentu {
 
 class UserDefaults;
+struct ZentuSDKInitConfig;
 namespace ui {
 class Window;
 }
@@ -34,8 +35,12 @@ class ZentuSDKGameConfig {
 
   // Contents of "Zentu.plist", or an empty dictionary when it is missing or not a dictionary.
   static Value getConfigFile();
-  // "gameid" of the file when present, else the gameid of ZentuSDK's configuration.
+  // "gameid" of the file when present, else the gameid of the game's start-up
+  // configuration (handed over with setInitConfig by the facade).
   static std::optional<std::string> getGameId();
+  // The configuration the game started the SDK with (nullptr before start-up).
+  static void setInitConfig(std::shared_ptr<const ZentuSDKInitConfig> config);
+  static std::shared_ptr<const ZentuSDKInitConfig> initConfig();
   // "channel" of the file when present (even empty), else "cps001".
   static std::string getChannel();
   // The device identifier: the stored advertising identifier, or one obtained now.
@@ -53,9 +58,7 @@ class ZentuSDKGameConfig {
   static UserDefaults& getUserDefaults();
   // Shows the text as a toast on topWindow(); nothing for an absent text.
   static void showWarningMsg(const std::optional<std::string>& msg);
-  // The full-screen visible window toasts go on: the key window when it covers the
-  // screen and shows, else the front-most visible opaque full-screen window, else
-  // the key window (nullptr when there is none).
+  // The full-screen visible window toasts go on: the toolkit's ui::App::topWindow().
   static std::shared_ptr<ui::Window> topWindow();
   // Marketing name of the device model; unknown identifiers come back unchanged.
   static std::string getPhoneName();
@@ -81,6 +84,7 @@ class ZentuSDKGameConfig {
 
  private:
   std::string islandscape_;
+  std::shared_ptr<const ZentuSDKInitConfig> initConfig_;
   std::string publisherOverride_;
   std::string probeOverride_;
 };

@@ -185,7 +185,7 @@ TEST_F(ZentuSDKTest, StartUpAgainAfterInitialisationDoesNotRestartTheChannel) {
 
 TEST_F(ZentuSDKTest, WithoutAChannelLayerStartUpFailsCleanlyAndCallsStayRefused) {
   sdk().setChannel(nullptr);
-  ZentuChannel::registerFactory({});
+  ZentuChannel::registerFactory([]() -> std::shared_ptr<ZentuChannel> { return nullptr; });
   EXPECT_EQ(sdk().initWithConfig(configWith("1001")), 0);
   settle();
   ASSERT_EQ(notes->names, std::vector<std::string>{kZentuSDKNotiInitDidFinished});
@@ -196,6 +196,7 @@ TEST_F(ZentuSDKTest, WithoutAChannelLayerStartUpFailsCleanlyAndCallsStayRefused)
   EXPECT_EQ(sdk().payOrderInfo(gemsOrder(), knight()), -20);
   EXPECT_EQ(sdk().openURL("QuenorAliPayScheme1001://safepay", nullptr), 0);
   EXPECT_EQ(sdk().application(nullptr, static_cast<ui::Window*>(nullptr)), 0u);
+  ZentuChannel::registerFactory({});
 }
 
 TEST_F(ZentuSDKTest, TheRegisteredChannelFactoryIsUsedWhenNothingIsBound) {

@@ -1,0 +1,29 @@
+// The one place that knows every screen room: it fills QNScreenLinks so the rooms
+// can reach each other's screens without including each other.
+#include "channel/QNSdkInitUtil.h"
+
+#include "channel/account/QNGameOverView.h"
+#include "channel/ui/PyxWindowManager.h"
+#include "channel/ui/QNScreenLinks.h"
+#include "platform/ui/App.h"
+#include "platform/ui/Window.h"
+
+namespace zentu {
+
+void QNSdkInitUtil::wireScreenLinks() {
+  auto& links = QNScreenLinks::shared();
+
+  // ---- facade ----
+  links.payScreenClosed = [] { sharedInstance().setIsPaying(false); };
+
+  // ---- account ----
+  links.showGameOver = [](const std::string& message, std::function<void()> back) {
+    auto window = PyxWindowManager::topVisibleWindow();
+    if (!window) return;
+    auto view = QNGameOverView::initWithFrame(ui::Screen::bounds(), message);
+    view->setBackBlock(std::move(back));
+    window->addSubview(view);
+  };
+}
+
+}  // namespace zentu
