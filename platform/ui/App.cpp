@@ -100,6 +100,26 @@ std::shared_ptr<Window> App::keyWindow() const {
   return nullptr;
 }
 
+std::shared_ptr<Window> App::topWindow() const {
+  const Rect screen = Screen::bounds();
+  auto key = keyWindow();
+  if (key && key->bounds() == screen && key->alpha() > 0) return key;
+  auto all = windows();
+  for (auto it = all.rbegin(); it != all.rend(); ++it) {
+    const auto& w = *it;
+    if (!w->isHidden() && w->isOpaque() && w->bounds() == screen) return w;
+  }
+  return key;
+}
+
+std::shared_ptr<Window> App::windowWithTag(long tag) const {
+  auto all = windows();
+  for (auto it = all.rbegin(); it != all.rend(); ++it) {
+    if ((*it)->tag() == tag) return *it;
+  }
+  return nullptr;
+}
+
 void App::setStatusBarOrientation(int orientation) {
   if (orientation == orientation_) return;
   int old = orientation_;

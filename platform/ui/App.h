@@ -66,6 +66,12 @@ class App {
   std::vector<std::shared_ptr<Window>> windows() const;
   // The visible window that was made key last (nullptr when none).
   std::shared_ptr<Window> keyWindow() const;
+  // The full-screen visible window screens and toasts go on: the key window when it
+  // covers the screen and shows, else the front-most visible opaque full-screen
+  // window, else the key window (nullptr when there is none).
+  std::shared_ptr<Window> topWindow() const;
+  // The front-most window (visible or not) with this tag, or nullptr.
+  std::shared_ptr<Window> windowWithTag(long tag) const;
   // Connected scenes; the first one (foreground-active) exists from the start
   // and new windows join it.
   std::vector<std::shared_ptr<WindowScene>> connectedScenes() const { return scenes_; }

@@ -10,7 +10,7 @@
 #include "platform/ui/Layouts.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TabBarController.h"
-#include "platform/ui/TestDriver.h"
+#include "platform/ui/driver/TestDriver.h"
 #include "platform/ui/Window.h"
 
 using namespace zentu;

@@ -1,6 +1,8 @@
 // The view tree, windows, text measurement and animations on the manual clock.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/Device.h"
 #include "platform/MainQueue.h"
 #include "platform/NotificationCenter.h"
@@ -315,6 +317,69 @@ TEST(Windows, SdkWindowIsFoundByLevelAndTagAndIsTopWhileVisible) {
   other->setWindowScene(active);
   other->makeKeyAndVisible();
   EXPECT_EQ(allWindows(), std::vector<std::shared_ptr<Window>>{other});
+}
+
+TEST(Windows, TopWindowIsTheFullScreenKeyElseTheFrontOpaqueFullScreenOne) {
+  const Rect screen = Screen::bounds();
+  const Rect small(0, 0, 100, 100);
+  auto show = [](Rect frame, double level = kWindowLevelNormal, bool opaque = true) {
+    auto w = Window::create(frame);
+    w->setWindowLevel(level);
+    w->setOpaque(opaque);
+    w->makeKeyAndVisible();
+    return w;
+  };
+  struct Case {
+    const char* name;
+    // The windows, and the index of the one expected on top (-1: none).
+    std::function<std::pair<std::vector<std::shared_ptr<Window>>, int>()> make;
+  };
+  const std::vector<Case> cases = {
+      {"no window", [] { return std::make_pair(std::vector<std::shared_ptr<Window>>{}, -1); }},
+      {"full-screen key window even under a higher one", [&] {
+         auto high = show(screen, kWindowLevelAlert);
+         auto key = show(screen);
+         return std::make_pair(std::vector{high, key}, 1);
+       }},
+      {"small key: the front-most opaque full-screen window by level", [&] {
+         auto high = show(screen, kWindowLevelNormal + 30);
+         auto later = show(screen);
+         auto key = show(small, kWindowLevelAlert);
+         return std::make_pair(std::vector{high, later, key}, 0);
+       }},
+      {"transparent key window is passed over", [&] {
+         auto game = show(screen);
+         auto key = show(screen, kWindowLevelNormal, false);
+         key->setAlpha(0);
+         return std::make_pair(std::vector{game, key}, 0);
+       }},
+      {"hidden and see-through windows do not qualify: the small key is the fallback", [&] {
+         auto clear = show(screen, kWindowLevelNormal, false);
+         auto hidden = show(screen);
+         auto key = show(small);
+         hidden->setHidden(true);
+         return std::make_pair(std::vector{clear, hidden, key}, 2);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Runtime::resetForTests();
+    auto [windows, expected] = c.make();
+    EXPECT_EQ(App::shared().topWindow(), expected < 0 ? nullptr : windows[static_cast<std::size_t>(expected)]);
+  }
+}
+
+TEST(Windows, WindowWithTagFindsTheFrontMostOneEvenWhenHidden) {
+  auto back = Window::create();
+  back->setTag(30);
+  back->makeKeyAndVisible();
+  auto front = Window::create();
+  front->setTag(30);
+  front->setWindowLevel(kWindowLevelStatusBar);
+  EXPECT_EQ(App::shared().windowWithTag(30), front);
+  EXPECT_EQ(App::shared().windowWithTag(31), nullptr);
+  front.reset();
+  EXPECT_EQ(App::shared().windowWithTag(30), back);
 }
 
 TEST(Windows, SupportedOrientationsComeFromTheInformationDictionary) {

@@ -1,4 +1,4 @@
-#include "platform/ui/TestDriver.h"
+#include "platform/ui/driver/TestDriver.h"
 
 #include <cstdlib>
 #include <filesystem>
