@@ -169,13 +169,6 @@ std::size_t MainQueue::pendingCount() const {
   return tasks_.size();
 }
 
-double MainQueue::nextDueIn() const {
-  std::lock_guard<std::mutex> lock(mutex_);
-  if (tasks_.empty()) return -1;
-  const double d = tasks_.begin()->first.first - clock_->now();
-  return d > 0 ? d : 0;
-}
-
 bool MainQueue::isMainThread() const { return std::this_thread::get_id() == thread_; }
 
 }  // namespace zentu

@@ -59,8 +59,6 @@ class MainQueue {
   bool runUntil(const std::function<bool()>& done, double timeoutSeconds = 10.0);
 
   std::size_t pendingCount() const;
-  // Seconds until the earliest pending task is due (0 when due), or -1 when none.
-  double nextDueIn() const;
   bool isMainThread() const;
   Clock& clock() const { return *clock_; }
 

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <functional>
+#include <iterator>
+#include <limits>
 #include <string>
 #include <thread>
 #include <vector>
@@ -74,6 +78,52 @@ TEST(MainQueue, WorkPostedFromAnotherThreadRunsOnTheDrivingThread) {
   EXPECT_TRUE(queue->runUntil([&] { return ranOn != std::thread::id(); }, 5));
   worker.join();
   EXPECT_EQ(ranOn, std::this_thread::get_id());
+}
+
+TEST(MainQueue, DelaysThatAreNotPositiveRunAtOnceInPostingOrder) {
+  auto& q = MainQueue::main();
+  std::string order;
+  const double delays[] = {std::numeric_limits<double>::quiet_NaN(), -1, -std::numeric_limits<double>::infinity(), 0};
+  for (std::size_t i = 0; i < std::size(delays); ++i) {
+    q.postAfter(delays[i], [&order, i] { order += static_cast<char>('a' + i); });
+  }
+  q.runUntilIdle();
+  EXPECT_EQ(order, "abcd");
+  EXPECT_EQ(q.pendingCount(), 0u);
+}
+
+namespace {
+// Generous bounds: each case would otherwise sit out its full 30-second deadline.
+double secondsSpentIn(const std::function<void()>& work) {
+  const auto start = std::chrono::steady_clock::now();
+  work();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+}  // namespace
+
+TEST(MainQueue, RunUntilRunsWorkItsConditionPostsWithoutWaiting) {
+  auto& q = MainQueue::main();
+  bool posted = false, ran = false;
+  auto done = [&] {
+    if (!posted) {
+      posted = true;
+      q.post([&] { ran = true; });
+    }
+    return ran;
+  };
+  bool result = false;
+  EXPECT_LT(secondsSpentIn([&] { result = q.runUntil(done, 30); }), 2.0);
+  EXPECT_TRUE(result);
+}
+
+TEST(MainQueue, RunUntilWakesForDelayedWorkUnderTheSystemClock) {
+  Runtime::resetForTests({.manualClock = false});
+  auto& q = MainQueue::main();
+  bool ran = false;
+  q.postAfter(0.05, [&] { ran = true; });
+  bool result = false;
+  EXPECT_LT(secondsSpentIn([&] { result = q.runUntil([&] { return ran; }, 30); }), 2.0);
+  EXPECT_TRUE(result);
 }
 
 TEST(MainQueue, RunReturnsAfterStopUnderTheSystemClock) {
