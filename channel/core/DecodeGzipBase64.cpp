@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "common/BodyCoding.h"
+#include "common/BoundedJson.h"
 #include "common/Gzip.h"
 #include "platform/Log.h"
 
@@ -12,13 +13,12 @@ namespace {
 
 void logJsonFailure(const std::string& reason) { logLine("JSON序列化失败----" + reason); }
 
+// A reply nested deeper than any real one is as undecodable as broken JSON.
 std::optional<Value> parseJson(std::string_view text) {
-  try {
-    return Value::parse(text.begin(), text.end());
-  } catch (const std::exception& e) {
-    logJsonFailure(e.what());
-    return std::nullopt;
-  }
+  std::string error;
+  auto value = parseReplyJson(text, &error);
+  if (!value) logJsonFailure(error);
+  return value;
 }
 
 }  // namespace

@@ -17,9 +17,10 @@ class DecodeGzipBase64 {
   // Coded request body, or nothing (logged) when the parameters cannot be serialised.
   static std::optional<std::string> codingJSON(const Value& parameters);
   // The reply: gunzip, unscramble, parse. Nothing for an empty, non-gzip or
-  // malformed body (a JSON parse error is logged).
+  // malformed body, or JSON nested deeper than kReplyNestingLimit (a JSON
+  // failure is logged).
   static std::optional<Value> decodingJSON(std::string_view body);
-  // Gunzip and parse only (no unscramble).
+  // Gunzip and parse only (no unscramble), with the same nesting limit.
   static std::optional<Value> pyx_decodingJSON(std::string_view body);
   // The characters of a UTF-8 string, each as a one-character string.
   static std::vector<std::string> getArrayFromStr(std::string_view text);

@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "channel/core/QNServerConfig.h"
+#include "common/BoundedJson.h"
 #include "common/FormEncoding.h"
 #include "platform/Log.h"
 #include "platform/Singleton.h"
@@ -78,11 +79,7 @@ void PyxSdpNetTool::requestWithURLString(const std::string& url, const Value& pa
         logLine(isPost ? "error = " + error.message : error.message);
         if (failure) failure(error);
       },
-      [](const HttpResponse& response) -> std::optional<Value> {
-        Value v = Value::parse(response.body, nullptr, false);
-        if (v.is_discarded()) return std::nullopt;
-        return v;
-      });
+      [](const HttpResponse& response) -> std::optional<Value> { return parseReplyJson(response.body); });
 }
 
 void PyxSdpNetTool::PostWithURLString(const std::string& path, const Value& parameters, Success success,
