@@ -2,6 +2,8 @@
 
 #include <climits>
 #include <fstream>
+#include <functional>
+#include <utility>
 
 #include <sqlite3.h>
 
@@ -345,21 +347,33 @@ int accessTimeOnDisk(const std::string& key) {
   return time;
 }
 
+// The one-key and the many-key reads keep their own batching; both must write within the minute.
 TEST_F(KVStorage, BatchedAccessTimesReachTheDiskWithinAMinute) {
+  using Read = std::function<bool(QNKVStorage&, const std::string&)>;
+  const std::pair<const char*, Read> reads[] = {
+      {"one key", [](QNKVStorage& s, const std::string& key) { return s.getItemValueForKey(key).has_value(); }},
+      {"many keys", [](QNKVStorage& s, const std::string& key) {
+         return s.getItemValueForKeys({key, "absent"}).size() == 1;
+       }},
+  };
   auto store = open(QNKVStorageTypeSQLite);
-  ASSERT_TRUE(store->saveItemWithKey("a", "1"));
-  ASSERT_TRUE(store->saveItemWithKey("b", "2"));
-  std::int32_t saved = now();
-  advance(10);
-  ASSERT_TRUE(store->getItemValueForKey("a"));
-  EXPECT_EQ(accessTimeOnDisk("a"), saved);  // still pending
-  advance(59);
-  ASSERT_TRUE(store->getItemValueForKey("b"));
-  EXPECT_EQ(accessTimeOnDisk("a"), saved);
-  advance(1);
-  ASSERT_TRUE(store->getItemValueForKey("b"));  // a minute after the first pending read
-  EXPECT_EQ(accessTimeOnDisk("a"), saved + 10);
-  EXPECT_EQ(accessTimeOnDisk("b"), now());
+  for (const auto& [name, read] : reads) {
+    SCOPED_TRACE(name);
+    const std::string a = std::string(name) + " a", b = std::string(name) + " b";
+    ASSERT_TRUE(store->saveItemWithKey(a, "1"));
+    ASSERT_TRUE(store->saveItemWithKey(b, "2"));
+    std::int32_t saved = now();
+    advance(10);
+    ASSERT_TRUE(read(*store, a));
+    EXPECT_EQ(accessTimeOnDisk(a), saved);  // still pending
+    advance(59);
+    ASSERT_TRUE(read(*store, b));
+    EXPECT_EQ(accessTimeOnDisk(a), saved);
+    advance(1);
+    ASSERT_TRUE(read(*store, b));  // a minute after the first pending read
+    EXPECT_EQ(accessTimeOnDisk(a), saved + 10);
+    EXPECT_EQ(accessTimeOnDisk(b), now());
+  }
 }
 
 TEST_F(KVStorage, TrimsWorkInBatchesDownToTheLimit) {
