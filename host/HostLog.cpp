@@ -1,7 +1,10 @@
 #include "host/HostLog.h"
 
 #include <array>
+#include <vector>
 
+#include "common/BoundedJson.h"
+#include "common/BoundedText.h"
 #include "common/ValueHelpers.h"
 #include "platform/Log.h"
 
@@ -17,51 +20,87 @@ bool isSecretKey(std::string_view key) {
   return key == "id_card";
 }
 
-std::string dumpLenient(const Value& v) { return v.dump(-1, ' ', false, Value::error_handler_t::replace); }
+// How a copy is masked: strings cut at textLimit characters (0: not cut), and
+// whether JSON text held in a string is looked into.
+struct Masking {
+  std::size_t textLimit = 0;
+  bool insideStrings = true;
+};
 
-Value maskedString(const std::string& s) {
-  // JSON text carried in a string (the channel login values in "extrasparams") is masked inside.
-  if (!s.empty() && (s.front() == '{' || s.front() == '[')) {
-    Value inner = Value::parse(s, nullptr, false);
-    if (!inner.is_discarded() && inner.is_structured()) return dumpLenient(masked(inner));
+Value maskedCopy(const Value& v, Masking masking);
+
+// A string as logged: JSON text carried in a string (the channel login values
+// in "extrasparams") is masked inside, one level deep; other text is cut.
+Value maskedString(const std::string& s, Masking masking) {
+  if (masking.insideStrings && !s.empty() && (s.front() == '{' || s.front() == '[')) {
+    if (auto inner = parseReplyJson(s); inner && inner->is_structured()) {
+      return jsonText(maskedCopy(*inner, Masking{masking.textLimit, false}));
+    }
   }
-  return s;
+  return masking.textLimit ? boundedText(s, masking.textLimit) : s;
 }
+
+Value maskedLeaf(const Value& v, Masking masking) {
+  return v.is_string() ? maskedString(v.get_ref<const std::string&>(), masking) : v;
+}
+
+// The copy is built with a stack of its own, so any depth of input is safe.
+Value maskedCopy(const Value& v, Masking masking) {
+  if (!v.is_structured()) return maskedLeaf(v, masking);
+  struct Pending {
+    const Value* source;
+    Value::const_iterator next;
+    Value* target;
+  };
+  Value out = v.is_object() ? Value::object() : Value::array();
+  std::vector<Pending> pending{{&v, v.cbegin(), &out}};
+  while (!pending.empty()) {
+    Pending& top = pending.back();
+    if (top.next == top.source->cend()) {
+      pending.pop_back();
+      continue;
+    }
+    auto member = top.next++;
+    const Value& value = *member;
+    Value* slot;
+    if (top.source->is_object()) {
+      slot = &(*top.target)[member.key()];
+      if (isSecretKey(member.key()) && !value.is_structured()) {
+        *slot = maskSecret(value.is_null() ? std::string() : valueText(value));
+        continue;
+      }
+    } else {
+      top.target->push_back(Value());
+      slot = &top.target->back();
+    }
+    if (value.is_structured()) {
+      *slot = value.is_object() ? Value::object() : Value::array();
+      // Children are only added to the newest container, so earlier slots stay put.
+      pending.push_back({&value, value.cbegin(), slot});
+    } else {
+      *slot = maskedLeaf(value, masking);
+    }
+  }
+  return out;
+}
+
+// A log line is cut here whatever it carries.
+constexpr std::size_t kLineCharacterLimit = 8 * kMessageCharacterLimit;
 
 }  // namespace
 
 void line(std::string_view text) {
   std::string out = "ZentuLog:";
   out.append(text);
-  logLine(out);
+  logLine(boundedText(out, kLineCharacterLimit));
 }
 
-Value masked(const Value& v) {
-  if (v.is_object()) {
-    Value out = Value::object();
-    for (auto it = v.begin(); it != v.end(); ++it) {
-      if (isSecretKey(it.key()) && !it.value().is_structured()) {
-        std::string secret = it.value().is_null() ? std::string() : valueText(it.value());
-        out[it.key()] = maskSecret(secret);
-      } else {
-        out[it.key()] = masked(it.value());
-      }
-    }
-    return out;
-  }
-  if (v.is_array()) {
-    Value out = Value::array();
-    for (const auto& e : v) out.push_back(masked(e));
-    return out;
-  }
-  if (v.is_string()) return maskedString(v.get<std::string>());
-  return v;
-}
+Value masked(const Value& v) { return maskedCopy(v, Masking{}); }
 
 std::string text(const Value& v) {
-  Value m = masked(v);
+  Value m = maskedCopy(v, Masking{kMessageCharacterLimit, true});
   if (m.is_string()) return m.get<std::string>();
-  if (m.is_structured()) return dumpLenient(m);
+  if (m.is_structured()) return jsonText(m);
   return valueText(m);
 }
 
