@@ -67,6 +67,7 @@ class TextField : public Control {
 
   bool isEditing() const { return isFirstResponder(); }
   bool canBecomeFirstResponder() const override { return isEnabled(); }
+  bool takesKeyboardInput() const override { return true; }
   bool becomeFirstResponder() override;
   bool resignFirstResponder() override;
 
@@ -120,6 +121,7 @@ class TextView : public View {
   // Typing (refused when not editable).
   bool insertText(const std::string& typed);
   bool canBecomeFirstResponder() const override { return editable_; }
+  bool takesKeyboardInput() const override { return editable_; }
   void touchesEnded(const Touches& touches) override;
   void draw(DrawContext& context) const override;
   std::vector<std::string> searchableTexts() const override { return {text_}; }

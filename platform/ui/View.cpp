@@ -382,7 +382,11 @@ bool View::becomeFirstResponder() {
   if (!w) return false;
   if (w->firstResponder() == this) return true;
   if (auto* current = w->firstResponder()) {
-    if (!current->resignFirstResponder()) return false;
+    // Focus moving between views: the keyboard waits for the new first responder.
+    w->setResponderSwitching(true);
+    bool resigned = current->resignFirstResponder();
+    w->setResponderSwitching(false);
+    if (!resigned) return false;
   }
   w->setFirstResponder(this);
   return true;

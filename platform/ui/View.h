@@ -166,6 +166,8 @@ class View : public std::enable_shared_from_this<View> {
 
   // ---- first responder and editing ----
   virtual bool canBecomeFirstResponder() const { return false; }
+  // Whether focus on this view brings up the keyboard (text fields, editable text views).
+  virtual bool takesKeyboardInput() const { return false; }
   virtual bool becomeFirstResponder();
   virtual bool resignFirstResponder();
   bool isFirstResponder() const;

@@ -5,6 +5,7 @@
 #include "platform/ui/App.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/Keyboard.h"
 #include "platform/ui/ViewController.h"
 
 namespace zentu::ui {
@@ -88,6 +89,7 @@ void Window::setFirstResponder(View* view) {
   } else {
     firstResponder_.reset();
   }
+  if (!switching_) Keyboard::shared().responderChanged(view);
 }
 
 std::shared_ptr<ViewController> Window::topmostController() const {

@@ -41,7 +41,9 @@ class Window : public View {
   void setWindowScene(const std::shared_ptr<WindowScene>& scene) { scene_ = scene; }
 
   View* firstResponder() const { return firstResponder_.lock().get(); }
+  // Also tells the keyboard, unless focus is in the middle of moving to another view.
   void setFirstResponder(View* view);
+  void setResponderSwitching(bool on) { switching_ = on; }
 
   // Delivers one touch event at a point in window coordinates (tests drive this
   // through TestDriver). Began hit-tests; Moved and Ended go to the same view.
@@ -60,6 +62,7 @@ class Window : public View {
   std::weak_ptr<WindowScene> scene_;
   std::weak_ptr<View> firstResponder_;
   bool registered_ = false;
+  bool switching_ = false;
 
   struct ActiveTouch {
     std::shared_ptr<View> target;

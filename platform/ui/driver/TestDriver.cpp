@@ -1,10 +1,14 @@
 #include "platform/ui/driver/TestDriver.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 
 #include "platform/MainQueue.h"
 #include "platform/ui/App.h"
+#include "platform/ui/RefreshFooter.h"
+#include "platform/ui/RefreshHeader.h"
 #include "platform/ui/Renderer.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TextField.h"
@@ -131,6 +135,8 @@ bool tapText(const std::string& text) {
   return false;
 }
 
+bool tapTag(long tag) { return tap(findByTag(tag)); }
+
 bool tapAt(Point p, const std::shared_ptr<Window>& w) {
   // Without a window, the front-most visible window with something at that point takes it.
   auto window = w;
@@ -156,6 +162,32 @@ bool drag(const std::shared_ptr<View>& view, const std::vector<Point>& path) {
   return true;
 }
 
+namespace {
+// Where a finger left down by dragBy is.
+Point heldAt;
+}  // namespace
+
+bool dragBy(const std::shared_ptr<View>& view, Point translation, int steps, bool lift) {
+  if (!view || !takesTouches(*view)) return false;
+  auto window = view->windowPtr();
+  if (!window) return false;
+  steps = std::max(1, steps);
+  Point start = view->convertPointToView(Point{view->width() / 2, view->height() / 2}, nullptr);
+  window->sendTouch(TouchPhase::Began, start, view);
+  Point at = start;
+  for (int i = 1; i <= steps; ++i) {
+    at = Point{start.x + translation.x * i / steps, start.y + translation.y * i / steps};
+    window->sendTouch(TouchPhase::Moved, at);
+  }
+  heldAt = at;
+  if (lift) window->sendTouch(TouchPhase::Ended, at);
+  return true;
+}
+
+void release(const std::shared_ptr<View>& view) {
+  if (auto window = view ? view->windowPtr() : nullptr) window->sendTouch(TouchPhase::Ended, heldAt);
+}
+
 bool typeText(const std::shared_ptr<TextField>& field, const std::string& text) {
   if (!field || !field->isEnabled()) return false;
   if (!field->isFirstResponder() && !field->becomeFirstResponder()) return false;
@@ -166,10 +198,58 @@ void pressReturn(const std::shared_ptr<TextField>& field) {
   if (field) field->pressReturn();
 }
 
+std::shared_ptr<View> focusedView() {
+  auto responderOf = [](const std::shared_ptr<Window>& w) -> std::shared_ptr<View> {
+    View* r = w && !w->isHidden() ? w->firstResponder() : nullptr;
+    return r ? r->shared_from_this() : nullptr;
+  };
+  if (auto v = responderOf(App::shared().keyWindow())) return v;
+  auto windows = App::shared().windows();
+  for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+    if (auto v = responderOf(*it)) return v;
+  }
+  return nullptr;
+}
+
+bool typeIntoFocused(const std::string& text) {
+  auto field = std::dynamic_pointer_cast<TextField>(focusedView());
+  return field && field->insertText(text);
+}
+
+bool pressReturn() {
+  auto field = std::dynamic_pointer_cast<TextField>(focusedView());
+  if (!field) return false;
+  field->pressReturn();
+  return true;
+}
+
 void swipe(const std::shared_ptr<ScrollView>& scrollView, Point translation, bool settle) {
   if (!scrollView) return;
   scrollView->swipe(translation);
   if (settle) advance(ScrollView::kDecelerationDuration);
+}
+
+namespace {
+// Finger travel past an edge that moves the content `distance` beyond it.
+double travelPast(double distance) { return distance / ScrollView::kRubberBand; }
+}  // namespace
+
+bool pullToRefresh(const std::shared_ptr<ScrollView>& scrollView) {
+  if (!scrollView) return false;
+  auto header = scrollView->refreshHeader();
+  double threshold = header ? header->height() : RefreshHeader::kHeight;
+  double toTop = std::max(0.0, scrollView->contentOffset().y - scrollView->minContentOffset().y);
+  if (!dragBy(scrollView, Point{0, toTop + travelPast(threshold + 10)})) return false;
+  advance(ScrollView::kDecelerationDuration);
+  return true;
+}
+
+bool scrollToBottom(const std::shared_ptr<ScrollView>& scrollView) {
+  if (!scrollView) return false;
+  double toBottom = std::max(0.0, scrollView->maxContentOffset().y - scrollView->contentOffset().y);
+  if (!dragBy(scrollView, Point{0, -(toBottom + travelPast(20))})) return false;
+  advance(ScrollView::kDecelerationDuration);
+  return true;
 }
 
 bool tapRow(const std::shared_ptr<TableView>& table, const IndexPath& indexPath) {
@@ -200,12 +280,21 @@ bool chooseAlertAction(const std::string& title) {
 
 void advance(double seconds) { MainQueue::main().advance(seconds); }
 
-std::string screenshot(const std::string& name) {
+std::string screenshotDirectory() {
   const char* dir = std::getenv("ZENTU_SCREENSHOT_DIR");
-  if (!dir || !*dir) return "";
+  return dir && *dir ? std::string(dir) : std::string(ZENTU_DEFAULT_SCREENSHOT_DIR);
+}
+
+std::string screenshot(const std::string& name) {
+  std::string file = name.empty() ? "screen" : name;
+  for (char& c : file) {
+    bool plain = std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == '_';
+    if (!plain) c = '_';
+  }
+  std::string dir = screenshotDirectory();
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
-  std::string path = std::string(dir) + "/" + name + ".png";
+  std::string path = dir + "/" + file + ".png";
   return writeScreenshot(path) ? path : "";
 }
 

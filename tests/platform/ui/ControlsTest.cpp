@@ -19,21 +19,10 @@
 #include "platform/ui/TextField.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
+#include "tests/platform/ui/PageFixture.h"
 
 using namespace zentu;
 using namespace zentu::ui;
-
-namespace {
-struct PageFixture : ::testing::Test {
-  std::shared_ptr<Window> window = Window::create();
-  std::shared_ptr<ViewController> root = std::make_shared<ViewController>();
-  void SetUp() override {
-    window->setRootViewController(root);
-    window->makeKeyAndVisible();
-  }
-  std::shared_ptr<View> page() { return root->view(); }
-};
-}  // namespace
 
 using Controls = PageFixture;
 
