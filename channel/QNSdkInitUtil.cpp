@@ -4,6 +4,7 @@
 #include "channel/core/QNPayAPI.h"
 #include "channel/ui/PyxWindowManager.h"
 #include "common/StringUtils.h"
+#include "common/URLCache.h"
 #include "common/ValueHelpers.h"
 #include "common/image/ImagePipeline.h"
 #include "platform/Log.h"
@@ -20,6 +21,7 @@ QNSdkInitUtil& QNSdkInitUtil::sharedInstance() { return Singleton<QNSdkInitUtil>
 bool QNSdkInitUtil::updatePending() const { return isURL(updateUrl_); }
 
 void QNSdkInitUtil::initDidFinishLaunchingWithOptions() {
+  URLCache::installShared(4194304, 33554432, "nsurlcache");
   wireScreenLinks();
   ImagePipeline::install();
   QNPayAPI::doGetSdkInfo(
