@@ -140,6 +140,23 @@ void insertAttr(PangoAttrList* list, PangoAttribute* a, std::size_t start, std::
   a->end_index = static_cast<guint>(end);
   pango_attr_list_insert(list, a);
 }
+
+// Laying out a run without a break point costs the square of its length, so
+// only the first kLayoutCharacterLimit characters are laid out, ended by an
+// ellipsis. Attributes past the cut apply to nothing.
+void setLayoutText(PangoLayout* layout, const std::string& text) {
+  std::size_t end = 0;
+  for (std::size_t characters = 0; end < text.size() && characters < text::kLayoutCharacterLimit; ++characters) {
+    ++end;
+    while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) ++end;
+  }
+  if (end >= text.size()) {
+    pango_layout_set_text(layout, text.c_str(), static_cast<int>(text.size()));
+    return;
+  }
+  std::string cut = text.substr(0, end) + "\xE2\x80\xA6";  // …
+  pango_layout_set_text(layout, cut.c_str(), static_cast<int>(cut.size()));
+}
 }  // namespace
 
 PangoLayout* makeLayout(PangoContext* context, const TextStyle& textStyle, bool nativeStrikethrough) {
@@ -185,12 +202,12 @@ PangoLayout* makeLayout(PangoContext* context, const TextStyle& textStyle, bool 
       if (a.underline) insertAttr(list, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE), pos, end);
       pos = end;
     }
-    pango_layout_set_text(layout, text.c_str(), static_cast<int>(text.size()));
+    setLayoutText(layout, text);
     pango_layout_set_attributes(layout, list);
     pango_attr_list_unref(list);
   } else {
     text = textStyle.text;
-    pango_layout_set_text(layout, text.c_str(), static_cast<int>(text.size()));
+    setLayoutText(layout, text);
   }
 
   PangoAlignment align = PANGO_ALIGN_LEFT;

@@ -84,6 +84,10 @@ struct TextStyle {
 
 namespace text {
 
+// Characters of a text that are laid out, measured and drawn; the rest is
+// replaced by an ellipsis, so a text of any length costs the same.
+inline constexpr std::size_t kLayoutCharacterLimit = 4000;
+
 // Size of the laid-out text (logical extents), in points; an empty text is 0 x 0.
 Size measure(const TextStyle& textStyle);
 Size measure(const std::string& text, const Font& font, double maxWidth = 0, int maxLines = 0);
