@@ -1,5 +1,6 @@
 #include "channel/ui/QNBaseVC.h"
 
+#include "platform/ui/App.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
@@ -70,6 +71,12 @@ void QNBaseVC::SetBarTitleViewWithTitle(const std::string& title, const std::str
   box->addSubview(label);
   navigationItem().setTitle(title);
   navigationItem().setTitleView(box);
+}
+
+double QNBaseVC::contentTop() const {
+  auto* nav = navigationController();
+  if (!nav || nav->isNavigationBarHidden()) return 0;
+  return ui::Screen::safeAreaInsets().top + ui::NavigationBar::kHeight;
 }
 
 void QNBaseVC::hiddenLeftBtn() {

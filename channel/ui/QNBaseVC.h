@@ -39,6 +39,9 @@ class QNBaseVC : public ui::ViewController {
   // Hides the back button (the bar then shows no back button at all).
   void hiddenLeftBtn();
 
+  // Where the screen's content starts: under the navigation bar when one shows, else 0.
+  double contentTop() const;
+
   // The back button (built on load).
   std::shared_ptr<ui::Button> leftBtn() const { return leftBtn_; }
 
