@@ -3,6 +3,8 @@
 #include "channel/QNSdkInitUtil.h"
 
 #include "channel/account/QNGameOverView.h"
+#include "channel/center/PyxHelperBtn.h"
+#include "channel/center/QNSuTabBarVC.h"
 #include "channel/ui/PyxWindowManager.h"
 #include "channel/ui/QNScreenLinks.h"
 #include "platform/ui/App.h"
@@ -23,6 +25,22 @@ void QNSdkInitUtil::wireScreenLinks() {
     auto view = QNGameOverView::initWithFrame(ui::Screen::bounds(), message);
     view->setBackBlock(std::move(back));
     window->addSubview(view);
+  };
+
+  // ---- center ----
+  links.showAssistant = [] { PyxHelperBtn::show(); };
+  links.hideAssistant = [] { PyxHelperBtn::hide(); };
+  links.startHeartbeat = [] { PyxHelperBtn::shared()->startTimer(); };
+  links.stopHeartbeat = [] { PyxHelperBtn::stopHeartbeat(); };
+  links.setLoginFailedBlock = [](QNFailedBlock failed) {
+    sharedInstance().setFailedBlock(failed);
+    PyxHelperBtn::shared()->setFailedBlock(std::move(failed));
+  };
+  links.setLoginData = [](const Value& loginData) { PyxHelperBtn::shared()->setLoginData(loginData); };
+  links.loginData = [] { return PyxHelperBtn::shared()->loginData(); };
+  links.presentUserCenter = [](const std::shared_ptr<ui::ViewController>& from, std::function<void()> logout,
+                               std::function<void(bool)> back) {
+    if (from) from->presentViewController(QNSuTabBarVC::make(std::move(logout), std::move(back)), false);
   };
 }
 
