@@ -228,10 +228,31 @@ TEST_F(PayTest, AnOrderIsPaidAtMostOnce) {
   EXPECT_EQ(completeInApp(first), "refused") << "the same order string paid twice";
   EXPECT_EQ(normalized(lastAppReply_, "resultStatus"), "4000");
   EXPECT_EQ(completeInApp(second), "refused");
-  // Once paid, a new order for it is refused and no balance is spent.
+  // A refused order stays refused whatever the app does with it later.
+  const std::string refusedNo = normalized(lastAppReply_, "orderNo");
+  for (const char* action : {"cancel", "pay"}) {
+    SCOPED_TRACE(action);
+    EXPECT_EQ(completeInApp(second, action), "refused");
+    EXPECT_EQ(normalized(lastAppReply_, "memo"), "订单状态异常");
+    EXPECT_EQ(normalized(*orders::byNumber(*sandbox_, refusedNo), "status"), "refused");
+  }
+  // Once paid, a new order for it is refused before any is written: nothing
+  // payable is handed out and no balance is spent.
+  auto payOrders = [&] {
+    return valueInt(*sandbox_->storage().queryOne("SELECT COUNT(*) AS n FROM pay_orders WHERE publisher_orderid = ?",
+                                                  {order.orderId}),
+                    "n");
+  };
+  const long long rows = payOrders();
   long long coins = balanceCents("ptb");
-  Value again = channel("Unipayv3/pay", payParams(order, "ptb", "6", "5.7"));
-  EXPECT_EQ(valueInt(again, "code"), 0);
+  for (const auto& [way, price] : {std::pair{"zfb", "6"}, {"wx", "6"}, {"ptb", "5.7"}}) {
+    SCOPED_TRACE(way);
+    Value again = channel("Unipayv3/pay", payParams(order, way, "6", price));
+    EXPECT_EQ(valueInt(again, "code"), 0);
+    EXPECT_EQ(normalized(again, "msg"), "订单已支付，请勿重复支付");
+    EXPECT_EQ(normalized(again, "data"), "");
+  }
+  EXPECT_EQ(payOrders(), rows);
   EXPECT_EQ(balanceCents("ptb"), coins);
   EXPECT_EQ(valueInt(*sandbox_->storage().queryOne(
                          "SELECT COUNT(*) AS n FROM pay_orders WHERE publisher_orderid = ? AND status = 'paid'",
@@ -258,6 +279,14 @@ TEST_F(PayTest, BalancePaymentNeedsEnoughBalanceAndIsBilled) {
                                               {"screen", 0}, {"pagecode", 1}});
   EXPECT_EQ(normalized(bill["c"]["lists"][0], "money"), "5.7");
   EXPECT_EQ(normalized(bill["c"]["lists"][0], "remark"), "游戏充值：Gems");
+
+  // Exactly the whole balance pays, to the last cent.
+  admin("/sandbox/admin/pay/balance", {{"username", kPlayer}, {"kind", "ptb"}, {"amount", "5.7"}});
+  auto exact = publisherOrder(publisherUser_, "6");
+  Value all = channel("Unipayv3/pay", payParams(exact, "ptb", "6", "5.7"));
+  EXPECT_EQ(valueInt(all, "code"), 1) << all.dump();
+  EXPECT_EQ(balanceCents("ptb"), 0);
+  EXPECT_EQ(publisherOrderStatus(exact.orderId), "paid");
 }
 
 TEST_F(PayTest, CouponThresholdAndPriceCheck) {
@@ -364,12 +393,40 @@ TEST_F(PayTest, TopUpsRaiseTheBalanceOnceTheAppPays) {
   Value home = channel("Sdkhomexiaov3/index", {{"username", kPlayer}, {"appid", "app1"}, {"gid", kGame}});
   EXPECT_EQ(valueDouble(home["c"]["uinfo"], "wallet"), 70.0);
 
-  for (const char* bad : {"0", "-5", "abc", ""}) {
-    Value r = channel("Alipay/alipay", {{"z", "zfb"}, {"b", bad}, {"c", kPlayer}});
-    EXPECT_EQ(valueInt(r, "z"), 0) << bad;
-    EXPECT_FALSE(normalized(r, "b").empty());
+  // Amounts: whole cents from above zero up to one million.
+  const std::pair<const char*, bool> amounts[] = {{"0", false},       {"-5", false},     {"abc", false},
+                                                  {"", false},        {"6.001", false},  {"1000000.01", false},
+                                                  {"1000001", false}, {"1000000", true}, {"6.010", true}};
+  for (const auto& [amount, accepted] : amounts) {
+    Value r = channel("Alipay/alipay", {{"z", "zfb"}, {"b", amount}, {"c", kPlayer}});
+    EXPECT_EQ(valueInt(r, "z"), accepted ? 1 : 0) << amount << ": " << r.dump();
+    if (!accepted) {
+      EXPECT_FALSE(normalized(r, "b").empty()) << amount;
+    }
   }
   EXPECT_EQ(valueInt(channel("Wallet/pay", {{"z", "card"}, {"b", "20"}, {"c", kPlayer}}), "z"), 0);
+}
+
+TEST_F(PayTest, AForcedOutcomeHoldsForItsCountOfPayments) {
+  struct Case {
+    const char* outcome;
+    int count;   // -1: until cleared
+    int forced;  // payments that must get the forced outcome
+  };
+  const Case cases[] = {{"failed", 1, 1}, {"cancelled", 3, 3}, {"failed", -1, 5}};
+  auto topUp = [&] {
+    return completeInApp(channel("Alipay/alipay", {{"z", "zfb"}, {"b", "30"}, {"c", kPlayer}}));
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.outcome) + " x" + std::to_string(c.count));
+    Value f = admin("/sandbox/admin/pay/outcome", {{"outcome", c.outcome}, {"count", c.count}});
+    ASSERT_TRUE(valueBool(f, "ok")) << f.dump();
+    for (int i = 0; i < c.forced; ++i) EXPECT_EQ(topUp(), c.outcome) << "payment " << i + 1;
+    if (c.count < 0) {
+      ASSERT_TRUE(valueBool(admin("/sandbox/admin/pay/outcome/clear", Value::object()), "ok"));
+    }
+    EXPECT_EQ(topUp(), "paid") << "after the forced ones";
+  }
 }
 
 TEST_F(PayTest, ResetRestoresBalancesContentAndOutcomes) {
