@@ -122,6 +122,8 @@ void Window::sendTouch(TouchPhase phase, Point location, const std::shared_ptr<V
   auto self = weak_from_this().lock();
   if (phase == TouchPhase::Began) {
     if (active_) sendTouch(TouchPhase::Cancelled, active_->touch.windowLocation);
+    // Pending layout is done before a touch lands, as before a frame is drawn.
+    layoutIfNeeded();
     auto target = forced ? forced : hitTest(location);
     if (!target) return;
     ActiveTouch at;

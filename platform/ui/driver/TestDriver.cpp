@@ -109,15 +109,21 @@ std::vector<std::string> visibleTexts() {
   return out;
 }
 
-bool tap(const std::shared_ptr<View>& view) {
-  if (!view || !takesTouches(*view)) return false;
-  auto window = view->windowPtr();
+namespace {
+// A touch down and up on `target` at the centre of `at` (the target or a view inside it).
+bool touchAtCentre(const std::shared_ptr<View>& target, const std::shared_ptr<View>& at) {
+  if (!target || !takesTouches(*target)) return false;
+  auto window = target->windowPtr();
   if (!window) return false;
-  Point centre = view->convertPointToView(Point{view->width() / 2, view->height() / 2}, nullptr);
-  window->sendTouch(TouchPhase::Began, centre, view);
+  window->layoutIfNeeded();
+  Point centre = at->convertPointToView(Point{at->width() / 2, at->height() / 2}, nullptr);
+  window->sendTouch(TouchPhase::Began, centre, target);
   window->sendTouch(TouchPhase::Ended, centre);
   return true;
 }
+}  // namespace
+
+bool tap(const std::shared_ptr<View>& view) { return touchAtCentre(view, view); }
 
 bool tapText(const std::string& text) {
   // The touch lands on the nearest view that takes touches (a label does not,
@@ -127,8 +133,9 @@ bool tapText(const std::string& text) {
     auto p = v;
     while (p && !p->isUserInteractionEnabled()) p = p->superview();
     if (!p || !takesTouches(*p)) continue;
+    // The finger lands on the text itself (a segment's title picks that segment).
     for (auto c = p; c; c = c->superview()) {
-      if (dynamic_cast<Control*>(c.get())) return tap(c);
+      if (dynamic_cast<Control*>(c.get())) return touchAtCentre(c, v);
     }
     return tap(p);
   }
