@@ -2,6 +2,7 @@
 
 #include <plist/plist.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include <ctime>
 #include <limits>
 #include <memory>
+#include <vector>
 
 #include "platform/FileUtil.h"
 
@@ -19,6 +21,8 @@ namespace {
 constexpr long long kPlistEpoch = 978307200;
 // Deeper nesting than this is refused rather than risking the stack.
 constexpr int kMaxDepth = 256;
+// More nodes than this (counting every reference to a shared object) are refused.
+constexpr uint64_t kMaxNodes = 1000000;
 
 struct NodeDeleter {
   void operator()(void* node) const {
@@ -83,34 +87,220 @@ std::string isoDate(int32_t sec, int32_t usec) {
   return out + "Z";
 }
 
+uint64_t bigEndian(const unsigned char* p, size_t n) {
+  uint64_t v = 0;
+  for (size_t i = 0; i < n; ++i) v = (v << 8) | p[i];
+  return v;
+}
+
+// libplist reads a binary plist by recursion with no bound on depth, and
+// copies an object each time it is referred to: nested one-element arrays a
+// few hundred kilobytes long overflow the stack, and a hundred arrays each
+// holding the next one twice would make 2^100 nodes. So the shape is measured
+// here first, from the trailer and the offset table, with an explicit stack
+// and each object's height and node count kept (so shared objects are walked
+// once). False when deeper than `depthLimit`, larger than `nodeLimit` nodes
+// once copied out, or circular; a file whose tables do not hold together
+// passes, for libplist to refuse.
+bool binaryShapeWithin(std::string_view bytes, size_t depthLimit, uint64_t nodeLimit) {
+  constexpr size_t kHeader = 8, kTrailer = 32;
+  if (bytes.size() < kHeader + kTrailer || bytes.substr(0, kHeader) != "bplist00") return true;
+  const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+  const size_t size = bytes.size();
+  const unsigned char* trailer = data + size - kTrailer;
+  const size_t offsetSize = trailer[6], refSize = trailer[7];
+  const uint64_t count = bigEndian(trailer + 8, 8), root = bigEndian(trailer + 16, 8),
+                 table = bigEndian(trailer + 24, 8);
+  if (offsetSize < 1 || offsetSize > 8 || refSize < 1 || refSize > 8 || table >= size || count == 0 ||
+      count > (size - table) / offsetSize || root >= count) {
+    return true;
+  }
+  // The references an object holds: arrays, sets and dictionaries (keys and values).
+  auto refsOf = [&](uint64_t object, const unsigned char*& refs, uint64_t& n) {
+    const uint64_t offset = bigEndian(data + table + object * offsetSize, offsetSize);
+    if (offset >= size) return false;
+    const unsigned type = data[offset] >> 4;
+    if (type != 0xA && type != 0xB && type != 0xC && type != 0xD) return false;
+    uint64_t length = data[offset] & 0xF;
+    uint64_t pos = offset + 1;
+    if (length == 0xF) {  // the count follows as an integer object
+      if (pos >= size || (data[pos] >> 4) != 0x1) return false;
+      const size_t intSize = size_t{1} << (data[pos] & 0xF);
+      if (intSize > 8 || pos + 1 + intSize > size) return false;
+      length = bigEndian(data + pos + 1, intSize);
+      pos += 1 + intSize;
+    }
+    if (type == 0xD) {
+      if (length > (size - pos) / 2) return false;
+      length *= 2;
+    }
+    if (length > (size - pos) / refSize) return false;
+    refs = data + pos;
+    n = length;
+    return true;
+  };
+  enum : uint8_t { kNew, kOpen, kDone };
+  std::vector<uint8_t> state(count, kNew);
+  std::vector<size_t> height(count, 0);
+  std::vector<uint64_t> nodes(count, 1);  // saturates just past nodeLimit
+  auto adopt = [&](uint64_t parent, uint64_t child) {
+    height[parent] = std::max(height[parent], height[child] + 1);
+    nodes[parent] = std::min(nodes[parent] + nodes[child], nodeLimit + 1);
+  };
+  struct Frame {
+    uint64_t object;
+    const unsigned char* refs;
+    uint64_t n, next;
+  };
+  std::vector<Frame> stack;
+  const unsigned char* refs = nullptr;
+  uint64_t n = 0;
+  if (!refsOf(root, refs, n)) return true;
+  state[root] = kOpen;
+  stack.push_back({root, refs, n, 0});
+  while (!stack.empty()) {
+    Frame& top = stack.back();
+    if (top.next == top.n) {
+      state[top.object] = kDone;
+      const uint64_t object = top.object;
+      stack.pop_back();
+      if (nodes[object] > nodeLimit) return false;
+      if (!stack.empty()) adopt(stack.back().object, object);
+      continue;
+    }
+    const uint64_t child = bigEndian(top.refs + top.next++ * refSize, refSize);
+    if (child >= count) continue;
+    if (state[child] == kOpen) return false;  // circular
+    if (state[child] == kNew && !refsOf(child, refs, n)) state[child] = kDone;
+    if (state[child] == kDone) {
+      if (stack.size() + height[child] > depthLimit) return false;
+      adopt(top.object, child);
+      continue;
+    }
+    if (stack.size() >= depthLimit) return false;
+    state[child] = kOpen;
+    stack.push_back({child, refs, n, 0});
+  }
+  return true;
+}
+
+// libplist reads XML nesting without a bound and frees a tree by recursion, so
+// a text of a few hundred thousand nested arrays overflows the stack. The
+// nesting of array and dict elements is counted here first (comments, CDATA
+// and declarations skipped); false when deeper than `limit`.
+bool xmlNestingWithin(std::string_view text, size_t limit) {
+  size_t depth = 0;
+  size_t i = text.find('<');
+  while (i != std::string_view::npos) {
+    std::string_view rest = text.substr(i);
+    std::string_view until = ">";
+    if (rest.starts_with("<!--")) {
+      until = "-->";
+    } else if (rest.starts_with("<![CDATA[")) {
+      until = "]]>";
+    }
+    const size_t close = text.find(until, i + 1);
+    if (close == std::string_view::npos) return true;  // unterminated: not a property list
+    std::string_view tag = text.substr(i + 1, close - i - 1);
+    i = text.find('<', close + until.size());
+    if (until != ">" || tag.empty() || tag.back() == '/') continue;
+    const bool end = tag.front() == '/';
+    if (end) tag.remove_prefix(1);
+    const std::string_view name = tag.substr(0, tag.find_first_of(" \t\r\n"));
+    if (name != "array" && name != "dict") continue;
+    if (end) {
+      if (depth > 0) --depth;
+    } else if (++depth > limit) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Text of a string node, by pointer and length. Nothing when it holds a NUL:
+// such text could not be written back, and the file is not one this system wrote.
+std::optional<std::string> textOf(plist_t node) {
+  uint64_t length = 0;
+  const char* bytes = plist_get_string_ptr(node, &length);
+  if (!bytes) return std::string();
+  if (std::memchr(bytes, 0, static_cast<size_t>(length))) return std::nullopt;
+  return validUtf8(bytes, static_cast<size_t>(length));
+}
+
+// Texts of key nodes. libplist gives a key only as a C string, and aborts when
+// the key's stored length disagrees with its C-string length: a binary plist's
+// UTF-16 key holding U+0000 does that. So copies of the keys go out as a binary
+// array and read back as string nodes, whose bytes and length can be asked for
+// safely; a key holding a NUL is refused there. A key that came back whole
+// (same C string) is that text. Otherwise the key holds bytes that are not
+// UTF-8, which the writer stops at; such a key comes from one-byte or XML text,
+// never from UTF-16 (whose UTF-8 form converts back whole), so it holds no NUL
+// and its C string is safe to take.
+std::optional<std::vector<std::string>> textsOfKeys(const std::vector<plist_t>& keys) {
+  std::vector<std::string> texts;
+  if (keys.empty()) return texts;
+  NodePtr array(plist_new_array());
+  for (plist_t key : keys) plist_array_append_item(static_cast<plist_t>(array.get()), plist_copy(key));
+  char* bin = nullptr;
+  uint32_t length = 0;
+  plist_to_bin(static_cast<plist_t>(array.get()), &bin, &length);
+  if (!bin) return std::nullopt;
+  plist_t back = nullptr;
+  plist_from_bin(bin, length, &back);
+  plist_to_bin_free(bin);
+  NodePtr backOwner(back);
+  if (!back || plist_get_node_type(back) != PLIST_ARRAY || plist_array_get_size(back) != keys.size()) {
+    return std::nullopt;
+  }
+  for (uint32_t i = 0; i < keys.size(); ++i) {
+    plist_t item = plist_array_get_item(back, i);
+    if (plist_get_node_type(item) != PLIST_STRING) return std::nullopt;
+    uint64_t size = 0;
+    const char* bytes = plist_get_string_ptr(item, &size);
+    const std::string text = bytes ? std::string(bytes, static_cast<size_t>(size)) : std::string();
+    if (text.find('\0') != std::string::npos) return std::nullopt;
+    if (plist_key_val_compare(keys[i], text.c_str()) == 0) {
+      texts.push_back(validUtf8(text.data(), text.size()));
+      continue;
+    }
+    char* raw = nullptr;
+    plist_get_key_val(keys[i], &raw);
+    texts.push_back(raw ? validUtf8(raw, std::strlen(raw)) : std::string());
+    std::free(raw);
+  }
+  return texts;
+}
+
 bool fromNode(plist_t node, int depth, Value& out) {
   if (!node || depth > kMaxDepth) return false;
   switch (plist_get_node_type(node)) {
     case PLIST_DICT: {
       out = Value::object();
+      std::vector<plist_t> keys, items;
       plist_dict_iter it = nullptr;
       plist_dict_new_iter(node, &it);
       if (!it) return true;
-      bool ok = true;
       for (;;) {
-        char* key = nullptr;
         plist_t item = nullptr;
-        plist_dict_next_item(node, it, &key, &item);
-        if (!item) {
-          std::free(key);
-          break;
+        plist_dict_next_item(node, it, nullptr, &item);  // no key text asked for: see textsOfKeys
+        if (!item) break;
+        plist_t key = plist_dict_item_get_key(item);
+        if (!key || plist_get_node_type(key) != PLIST_KEY) {
+          std::free(it);
+          return false;
         }
-        Value child;
-        if (!key || !fromNode(item, depth + 1, child)) {
-          std::free(key);
-          ok = false;
-          break;
-        }
-        out[validUtf8(key, std::strlen(key))] = std::move(child);
-        std::free(key);
+        keys.push_back(key);
+        items.push_back(item);
       }
       std::free(it);
-      return ok;
+      auto texts = textsOfKeys(keys);
+      if (!texts) return false;
+      for (size_t i = 0; i < items.size(); ++i) {
+        Value child;
+        if (!fromNode(items[i], depth + 1, child)) return false;
+        out[(*texts)[i]] = std::move(child);
+      }
+      return true;
     }
     case PLIST_ARRAY: {
       out = Value::array();
@@ -140,16 +330,16 @@ bool fromNode(plist_t node, int depth, Value& out) {
       out = d;
       return true;
     }
-    case PLIST_STRING:
-    case PLIST_KEY: {
-      char* s = nullptr;
-      if (plist_get_node_type(node) == PLIST_STRING) {
-        plist_get_string_val(node, &s);
-      } else {
-        plist_get_key_val(node, &s);
-      }
-      out = s ? validUtf8(s, std::strlen(s)) : std::string();
-      std::free(s);
+    case PLIST_STRING: {
+      auto text = textOf(node);
+      if (!text) return false;
+      out = std::move(*text);
+      return true;
+    }
+    case PLIST_KEY: {  // a key outside a dictionary
+      auto texts = textsOfKeys({node});
+      if (!texts) return false;
+      out = std::move(texts->front());
       return true;
     }
     case PLIST_DATA: {
@@ -175,6 +365,28 @@ bool fromNode(plist_t node, int depth, Value& out) {
       out = nullptr;
       return true;
   }
+}
+
+// Why a value cannot be written as a plist (libplist takes text as C strings),
+// or empty when it can.
+std::string unwritable(const Value& value, int depth) {
+  if (depth > kMaxDepth) return "nesting deeper than " + std::to_string(kMaxDepth) + " levels";
+  if (value.is_string() && value.get_ref<const std::string&>().find('\0') != std::string::npos) {
+    return "a string holds a NUL character";
+  }
+  if (value.is_object()) {
+    for (auto it = value.begin(); it != value.end(); ++it) {
+      if (it.key().find('\0') != std::string::npos) return "a key holds a NUL character";
+      std::string why = unwritable(it.value(), depth + 1);
+      if (!why.empty()) return why;
+    }
+  } else if (value.is_array()) {
+    for (const auto& item : value) {
+      std::string why = unwritable(item, depth + 1);
+      if (!why.empty()) return why;
+    }
+  }
+  return "";
 }
 
 plist_t toNode(const Value& value, int depth) {
@@ -215,6 +427,10 @@ plist_t toNode(const Value& value, int depth) {
 
 std::optional<Value> parse(const std::string& bytes) {
   if (bytes.empty() || bytes.size() > std::numeric_limits<uint32_t>::max()) return std::nullopt;
+  const bool binary = bytes.rfind("bplist00", 0) == 0;
+  if (binary ? !binaryShapeWithin(bytes, kMaxDepth, kMaxNodes) : !xmlNestingWithin(bytes, kMaxDepth)) {
+    return std::nullopt;
+  }
   plist_t root = nullptr;
   plist_from_memory(bytes.data(), static_cast<uint32_t>(bytes.size()), &root);
   NodePtr owner(root);
@@ -231,6 +447,7 @@ std::optional<Value> readFile(const std::string& path) {
 }
 
 std::string toXml(const Value& value) {
+  if (!unwritable(value, 0).empty()) return "";
   NodePtr root(toNode(value, 0));
   char* xml = nullptr;
   uint32_t length = 0;
@@ -241,6 +458,7 @@ std::string toXml(const Value& value) {
 }
 
 std::string toBinary(const Value& value) {
+  if (!unwritable(value, 0).empty()) return "";
   NodePtr root(toNode(value, 0));
   char* bin = nullptr;
   uint32_t length = 0;
@@ -253,6 +471,11 @@ std::string toBinary(const Value& value) {
 bool writeFileAtomic(const std::string& path, const Value& value) { return writeFileAtomic(path, value, 0644); }
 
 bool writeFileAtomic(const std::string& path, const Value& value, unsigned mode, std::string* error) {
+  const std::string why = unwritable(value, 0);
+  if (!why.empty()) {
+    if (error) *error = "cannot be written as a property list: " + why;
+    return false;
+  }
   const std::string xml = toXml(value);
   if (xml.empty()) {
     if (error) *error = "could not serialise the property list";

@@ -3,7 +3,10 @@
 // strings, integers, reals and booleans their JSON kinds; dates become their
 // ISO-8601 text ("2023-11-14T22:13:20Z") and data its Base64 text. Integers
 // are read as signed 64-bit. A binary plist's UID becomes {"CF$UID": n}, as
-// the XML form writes it. Any thread.
+// the XML form writes it. A string or key holding a NUL character cannot be
+// written (libplist takes text as C strings): such a file is not read (nothing)
+// and such a value is not written (empty output, or false with the reason).
+// Deeper nesting than 256 levels is refused both ways. Any thread.
 #pragma once
 
 #include <optional>

@@ -1,14 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "platform/Keychain.h"
 #include "platform/Plist.h"
 #include "platform/Runtime.h"
+#include "platform/UserDefaults.h"
 #include "tests/platform/PlatformTestUtil.h"
 
 using namespace zentu;
 using zentu::testing::entriesOf;
 using zentu::testing::fixturePath;
+using zentu::testing::LogCapture;
 using zentu::testing::readAll;
 using zentu::testing::writeAll;
 
@@ -71,6 +75,9 @@ TEST(Plist, WhatIsNotAPropertyListReadsAsNothing) {
       "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>a</key>",
       "bplist00",
       readAll(fixturePath("truncated.binary.plist")),
+      // Text holding a NUL: libplist's own getters abort the process on these.
+      readAll(fixturePath("nul-in-string.binary.plist")),
+      readAll(fixturePath("nul-in-key.binary.plist")),
       std::string("\0\0\0\0", 4),
   };
   for (const auto& bytes : cases) EXPECT_FALSE(plist::parse(bytes).has_value()) << bytes.size() << " bytes";
@@ -78,22 +85,120 @@ TEST(Plist, WhatIsNotAPropertyListReadsAsNothing) {
   EXPECT_FALSE(plist::readFile(Runtime::dataFolder()).has_value());  // a folder
 }
 
-TEST(Plist, NestingDeeperThanTheLimitIsRefusedNotACrash) {
-  std::string xml = "<?xml version=\"1.0\"?><plist version=\"1.0\">";
-  for (int i = 0; i < 300; ++i) xml += "<array>";
-  for (int i = 0; i < 300; ++i) xml += "</array>";
-  xml += "</plist>";
-  EXPECT_FALSE(plist::parse(xml).has_value());
+// A binary plist of `count` objects where object i is an array holding
+// `refs` references to object i + 1, and the last an empty array (or, with
+// `loop`, an array holding object 0 again).
+std::string chainedArrays(uint32_t count, int refs, bool loop = false) {
+  auto bigEndian = [](std::string& out, uint64_t v, int size) {
+    for (int i = size - 1; i >= 0; --i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+  };
+  std::string out = "bplist00";
+  std::vector<uint32_t> offsets;
+  for (uint32_t i = 0; i < count; ++i) {
+    offsets.push_back(static_cast<uint32_t>(out.size()));
+    const bool last = i + 1 == count;
+    out.push_back(static_cast<char>(0xA0 | (last && !loop ? 0 : refs)));
+    for (int r = 0; r < refs && !(last && !loop); ++r) bigEndian(out, last ? 0 : i + 1, 4);
+  }
+  const uint64_t table = out.size();
+  for (uint32_t offset : offsets) bigEndian(out, offset, 4);
+  out.append(6, '\0');
+  out.push_back(4);  // offset size
+  out.push_back(4);  // reference size
+  bigEndian(out, count, 8);
+  bigEndian(out, 0, 8);
+  bigEndian(out, table, 8);
+  return out;
+}
+
+TEST(Plist, NestingDeeperThanTheLimitOrTooManyNodesIsRefusedNotACrash) {
+  auto nestedXml = [](int levels, const std::string& between) {
+    std::string xml = "<?xml version=\"1.0\"?><plist version=\"1.0\">";
+    for (int i = 0; i < levels; ++i) xml += "<array>" + between;
+    for (int i = 0; i < levels; ++i) xml += "</array>";
+    return xml + "</plist>";
+  };
+  const std::pair<std::string, std::string> refused[] = {
+      {"XML 300 levels", nestedXml(300, "")},
+      // libplist frees a tree by recursion: this deep a tree overflowed the stack.
+      {"XML 300000 levels", nestedXml(300000, "")},
+      {"XML levels hidden behind comments", nestedXml(300, "<!-- </array> -->")},
+      // libplist reads a binary plist by recursion: this overflowed the stack.
+      {"binary 100000 levels", chainedArrays(100000, 1)},
+      {"binary 300 levels", chainedArrays(300, 1)},
+      // 100 arrays each holding the next twice: 2^100 nodes once copied out.
+      {"binary shared twice per level", chainedArrays(100, 2)},
+      {"binary circular", chainedArrays(3, 1, true)},
+  };
+  for (const auto& [what, bytes] : refused) EXPECT_FALSE(plist::parse(bytes).has_value()) << what;
+
+  // Within the limits the same shapes read.
+  auto shallow = plist::parse(chainedArrays(200, 1));
+  ASSERT_TRUE(shallow.has_value());
+  EXPECT_EQ(shallow->dump(), std::string(200, '[') + std::string(200, ']'));
+  auto shared = plist::parse(chainedArrays(10, 2));
+  ASSERT_TRUE(shared.has_value());
+  EXPECT_EQ((*shared)[0][1][0][1][0][1][0][1][0], Value::array());
+  EXPECT_TRUE(plist::parse(nestedXml(200, "<!-- <array> -->")).has_value());
 }
 
 TEST(Plist, TextThatIsNotUtf8IsReplacedSoTheValueCanBeDumped) {
   const std::string xml =
-      "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>k</key><string>a\xff"
+      "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>k\xff</key><string>a\xff"
       "b</string></dict></plist>";
-  auto value = plist::parse(xml);
-  if (value) {
-    EXPECT_NO_THROW((void)value->dump());
+  // A binary plist's one-byte text with a byte above 0x7F in it.
+  std::string binary = plist::toBinary(Value({{"kX", "aXb"}}));
+  ASSERT_NE(binary.find("kX"), std::string::npos);
+  binary.replace(binary.find("kX"), 2, "k\xff");
+  binary.replace(binary.find("aXb"), 3, "a\xff" "b");
+  for (const auto& bytes : {xml, binary}) {
+    auto value = plist::parse(bytes);
+    ASSERT_TRUE(value.has_value()) << bytes;
+    EXPECT_EQ(*value, Value({{"k\xEF\xBF\xBD", "a\xEF\xBF\xBD" "b"}})) << bytes;
   }
+}
+
+TEST(Plist, DefaultsAndKeychainFilesHoldingANulAreMovedAsideAndLogged) {
+  const std::string bytes = readAll(fixturePath("nul-in-string.binary.plist"));
+  // Where the two keep their files; written before either first reads.
+  const std::string defaults = Runtime::dataFolder() + "/Preferences/standard.plist";
+  const std::string keychain = Runtime::dataFolder() + "/Keychain/items.plist";
+  writeAll(defaults, bytes);
+  writeAll(keychain, bytes);
+  LogCapture log;
+  EXPECT_TRUE(UserDefaults::standard().dictionary().empty());
+  EXPECT_FALSE(Keychain::shared().load("svc", "acct").has_value());
+  ASSERT_EQ(UserDefaults::standard().filePath(), defaults);
+  ASSERT_EQ(Keychain::shared().filePath(), keychain);
+  EXPECT_TRUE(log.contains("UserDefaults: " + defaults + " is not a property list; moved aside")) << log.joined();
+  EXPECT_TRUE(log.contains("Keychain: the store " + keychain + " is unreadable; moved aside")) << log.joined();
+  EXPECT_EQ(readAll(defaults + ".corrupt-1700000000"), bytes);
+  EXPECT_EQ(readAll(keychain + ".corrupt-1700000000"), bytes);
+  EXPECT_FALSE(std::filesystem::exists(defaults));
+  EXPECT_FALSE(std::filesystem::exists(keychain));
+}
+
+TEST(Plist, AStringOrKeyHoldingANulIsNotWrittenRatherThanCutShort) {
+  const std::string nul("a\0b", 3);
+  const Value cases[] = {
+      Value({{"k", nul}}),
+      Value({{nul, "v"}}),
+      Value({{"list", Value::array({"fine", Value({{"deep", nul}})})}}),
+  };
+  const std::string path = Runtime::dataFolder() + "/out.plist";
+  for (const auto& value : cases) {
+    EXPECT_EQ(plist::toXml(value), "") << value.dump();
+    EXPECT_EQ(plist::toBinary(value), "") << value.dump();
+    std::string error;
+    EXPECT_FALSE(plist::writeFileAtomic(path, value, 0644, &error)) << value.dump();
+    EXPECT_NE(error.find("NUL character"), std::string::npos) << error;
+    EXPECT_FALSE(std::filesystem::exists(path));
+  }
+  Value deep = "leaf";
+  for (int i = 0; i < 300; ++i) deep = Value::array({deep});
+  std::string error;
+  EXPECT_FALSE(plist::writeFileAtomic(path, deep, 0644, &error));
+  EXPECT_NE(error.find("nesting deeper"), std::string::npos) << error;
 }
 
 TEST(Plist, XmlWrittenReadsBackAsTheSameValue) {
