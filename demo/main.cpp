@@ -77,7 +77,11 @@ class Game : public std::enable_shared_from_this<Game> {
       observers_.emplace_back(name, [this](const Notification& n) { onNotification(n); });
     }
     auto& sdk = ZentuSDK::defaultInstance();
-    if (!options_.publisher.empty()) ZentuSDK::setPublisherBaseURL(options_.publisher);
+    if (!options_.publisher.empty()) {
+      // The sandbox serves the publisher's and the channel's paths on one address.
+      ZentuSDK::setPublisherBaseURL(options_.publisher);
+      ZentuSDK::setChannelServerURL(options_.publisher + "/sdkapiv3/");
+    }
     say("publisher server " + ZentuSDKGameConfig::publisherBaseURL() + ", probe host " +
         ZentuSDKGameConfig::probeHostName() + ", channel " + sdk.channelType());
     say("device " + ZentuSDKGameConfig::getPhoneName() + ", system " + ZentuSDKGameConfig::getSysVersion() +
@@ -126,7 +130,7 @@ class Game : public std::enable_shared_from_this<Game> {
     if (waitTimer_) waitTimer_->invalidate();
     auto& sdk = ZentuSDK::defaultInstance();
     if (find(n.userInfo, kZentuSDKKeyError) && valueInt(n.userInfo, kZentuSDKKeyError) == 0) {
-      say("login returns " + std::to_string(sdk.login()) + " (the channel login is open)");
+      say("login returns " + std::to_string(sdk.login()));
     } else {
       say("start-up failed: this build links no channel layer, so account and payment calls stay refused");
       say("login returns " + std::to_string(sdk.login()) + ", logout " + std::to_string(sdk.logout()) +

@@ -1,5 +1,7 @@
 #include "host/ZentuSDK.h"
 
+#include "common/BoundedText.h"
+#include "channel/core/QNServerConfig.h"
 #include "common/ValueHelpers.h"
 #include "host/HostLog.h"
 #include "host/ZentuApi.h"
@@ -60,6 +62,8 @@ void ZentuSDK::setNetTimer(std::shared_ptr<Timer> timer) { netTimer_ = std::move
 void ZentuSDK::setPublisherBaseURL(const std::string& url) { ZentuSDKGameConfig::setPublisherBaseURL(url); }
 
 void ZentuSDK::setProbeHostName(const std::string& host) { ZentuSDKGameConfig::setProbeHostName(host); }
+
+void ZentuSDK::setChannelServerURL(const std::string& url) { QNServerConfig::shared().setServerURL(url); }
 
 // ---- start-up ----
 
@@ -148,7 +152,7 @@ int ZentuSDK::login() {
       [weak](int code, const std::string& message) {
         auto self = weak.lock();
         if (!self) return;
-        hostlog::line("失败回调 = " + message);
+        hostlog::line("失败回调 = " + boundedText(message));
         if (code == -9) {
           self->sendZentuLogoutNoti(errorResult(kZentuSDKCodeSuccess));
           return;
@@ -177,21 +181,19 @@ void ZentuSDK::doSignUserWithDic(const Value& dic) {
       ZentuApi::setPublisherUserId(self->userid_);
       self->userToken_ = normalized(c, "token");
       self->loginTime_ = normalized(c, "logintime");
-      auto field = [&c](const char* key) {
-        const Value* v = find(c, key);
-        return (v && !v->is_null()) ? *v : Value("");
-      };
-      result["uid"] = field("username");
-      result["user_token"] = field("token");
-      result["user_logintime"] = field("logintime");
+      // Text whatever JSON type the server used; absent or null gives "".
+      result["uid"] = normalized(c, "username");
+      result["user_token"] = normalized(c, "token");
+      result["user_logintime"] = normalized(c, "logintime");
       const Value* ageValue = find(c, "age");
       if (ageValue && !ageValue->is_null()) age = valueText(*ageValue);
     } else if (reply) {
       result[kZentuSDKKeyError] = kZentuSDKCodeLoginRefused;
       // A transport failure arrives as an empty reply: no message, no toast.
       if (const Value* b = replyMessage(*reply)) {
-        ZentuSDKGameConfig::showWarningMsg(valueText(*b));
-        result[kZentuSDKKeyMsg] = *b;
+        std::string message = valueText(*b);
+        ZentuSDKGameConfig::showWarningMsg(boundedText(message));
+        result[kZentuSDKKeyMsg] = std::move(message);
       }
     } else {
       ZentuSDKGameConfig::showWarningMsg(std::string("接口异常"));
@@ -283,8 +285,9 @@ int ZentuSDK::payOrderInfo(std::shared_ptr<ZentuSDKPayOrderInfo> order, std::sha
       result[kZentuSDKKeyError] = kZentuSDKCodePayFailed;
       // A transport failure arrives as an empty reply: no message, no toast.
       if (const Value* b = replyMessage(*reply)) {
-        ZentuSDKGameConfig::showWarningMsg(valueText(*b));
-        result[kZentuSDKKeyMsg] = *b;
+        std::string message = valueText(*b);
+        ZentuSDKGameConfig::showWarningMsg(boundedText(message));
+        result[kZentuSDKKeyMsg] = std::move(message);
       }
       result["cpOrderId"] = text(order->cpOrderID);
     } else {

@@ -37,7 +37,10 @@ inline constexpr const char* kZentuSDKNotiLogin = "kZentuSDKNotiLogin";
 inline constexpr const char* kZentuSDKNotiLogout = "kZentuSDKNotiLogout";
 inline constexpr const char* kZentuSDKNotiRecharge = "kZentuSDKNotiRecharge";
 inline constexpr const char* kZentuSDKNotiRealAuth = "kZentuSDKNotiRealAuth";
-// Result dictionary keys.
+// Result dictionary keys. "error" is always a number and "msg" always text.
+// A successful login notification also carries "uid", "user_token" and
+// "user_logintime": text, the "%@" text of whatever the server sent ("" for
+// none or null), whatever JSON type it used.
 inline constexpr const char* kZentuSDKKeyError = "error";
 inline constexpr const char* kZentuSDKKeyMsg = "msg";
 
@@ -120,6 +123,8 @@ class ZentuSDK : public std::enable_shared_from_this<ZentuSDK> {
   // Address settings (before start-up): publisher base URL and the host the probe tests.
   static void setPublisherBaseURL(const std::string& url);
   static void setProbeHostName(const std::string& host);
+  // The channel server's API base address (before start-up), over "QN.plist" and the default.
+  static void setChannelServerURL(const std::string& url);
 
   // ---- state ----
   const std::string& userId() const { return userid_; }

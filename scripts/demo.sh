@@ -27,7 +27,7 @@ trap stop_sandbox EXIT
 "$SANDBOX" --port 0 --memory >"$WORK/sandbox.log" 2>&1 </dev/null &
 SANDBOX_PID=$!
 URL=""
-for _ in $(seq 1 200); do
+for _ in $(seq 1 1200); do
   URL=$(sed -n 's/^zentu-sandbox: listening on \(http:\/\/[^ ]*\).*/\1/p' "$WORK/sandbox.log" | head -n 1)
   [[ -n "$URL" ]] && break
   if ! kill -0 "$SANDBOX_PID" 2>/dev/null; then
