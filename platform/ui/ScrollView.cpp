@@ -157,7 +157,7 @@ void ScrollView::dragTo(Point translation) {
 }
 
 void ScrollView::updatePulling() {
-  if (!dragging_ || !header_) return;
+  if (!dragging_ || !header_ || header_->isHidden()) return;
   RefreshState s = header_->refreshState();
   if (s != RefreshState::Idle && s != RefreshState::Pulling) return;
   bool footerBusy = footer_ && footer_->isRefreshing();

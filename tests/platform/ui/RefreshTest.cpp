@@ -103,6 +103,12 @@ TEST_F(Refresh, ReleasePointDecidesWhetherTheHeaderFires) {
     EXPECT_EQ(refreshes - before, c.fires ? 1 : 0);
     EXPECT_EQ(offsetY(), c.fires ? -RefreshHeader::kHeight : 0);
   }
+  // A hidden header never fires.
+  header()->endRefreshing();
+  header()->setHidden(true);
+  ASSERT_TRUE(driver::pullToRefresh(table));
+  EXPECT_EQ(refreshes, 2);
+  EXPECT_EQ(offsetY(), 0);
 }
 
 TEST_F(Refresh, TheFooterLoadsAtTheBottomUntilThereIsNoMoreData) {
