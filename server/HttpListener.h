@@ -1,13 +1,24 @@
-// Serves a Sandbox over real HTTP on 127.0.0.1 with cpp-httplib: keep-alive
-// and TCP no-delay on, bounded request sizes, header and body time-outs.
-// A response the sandbox marks as failed (the drop switch) closes the
-// connection in the middle of the reply. Malformed or oversized requests get a 4xx
-// and a log line.
+// Serves a Sandbox over real HTTP/1.1 on 127.0.0.1.
 //
-// bind() then start() (a background thread) or run() (blocking); stop()
-// from any thread. The sandbox must outlive the listener.
+// One event thread reads and writes every connection without blocking
+// (epoll), so slow or idle clients cost a socket and a buffer each and never
+// hold a worker; complete requests go to a pool of worker threads that call
+// the sandbox. Keep-alive, pipelined requests (answered in order) and
+// half-closed connections (the reply still goes out) are served.
+//
+// Every input is bounded: one line, the whole head, the number of header
+// lines, the body, and a deadline for a request's head and body together
+// from its first byte. A request over a limit gets a 4xx, a log line and a
+// closed connection. A response the sandbox marks as failed (the drop switch)
+// closes the connection in the middle of the reply.
+//
+// bind() then start() (a background thread) or run() (blocking); stop() from
+// any thread closes idle connections at once, lets requests being handled
+// finish within stopGraceSeconds, then returns. The sandbox must outlive the
+// listener.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <thread>
@@ -18,21 +29,17 @@ class Sandbox;
 
 struct ListenerLimits {
   std::size_t maxBodyBytes = 1u << 20;
-  double readTimeoutSeconds = 5;   // per read of headers or body
+  std::size_t maxLineBytes = 8192;       // the request line or one header line
+  std::size_t maxHeadBytes = 64 * 1024;  // request line and every header line
+  std::size_t maxHeaderCount = 100;
+  double readTimeoutSeconds = 5;  // a request's head and body, from its first byte
   double writeTimeoutSeconds = 5;
-  double keepAliveSeconds = 5;     // idle time before a kept-alive connection closes
+  double keepAliveSeconds = 5;    // idle time before a connection closes
   std::size_t keepAliveMaxRequests = 100000;
-  int threads = 8;
+  std::size_t maxConnections = 1024;  // beyond it new connections are closed at once
+  int threads = 8;                    // workers running requests
+  double stopGraceSeconds = 1;        // how long stop() lets running requests finish
   bool tcpNoDelay = true;
-
-  // cpp-httplib's own defaults (Nagle on, five requests per connection),
-  // kept for comparison in the benchmark.
-  static ListenerLimits libraryDefaults() {
-    ListenerLimits l;
-    l.keepAliveMaxRequests = 5;
-    l.tcpNoDelay = false;
-    return l;
-  }
 };
 
 class HttpListener {
@@ -47,9 +54,12 @@ class HttpListener {
   int port() const { return port_; }
   // "http://127.0.0.1:<port>"
   std::string baseUrl() const;
+  // Serves until stop(); returns at once when not bound.
   void run();
   void start();
-  void stop();
+  // True when every request finished within the grace time (the workers are
+  // joined either way once their requests return).
+  bool stop();
 
  private:
   struct Impl;

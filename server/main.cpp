@@ -2,7 +2,9 @@
 // integration tests and rehearsals. See --help and the README.
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
+#include <thread>
 
 #include "server/CommandLine.h"
 #include "server/HttpListener.h"
@@ -47,7 +49,17 @@ int main(int argc, char** argv) {
   listener.start();
   int sig = 0;
   sigwait(&signals, &sig);
-  std::cout << "zentu-sandbox: stopping" << std::endl;
-  listener.stop();
+  std::cout << "zentu-sandbox: stopping (idle connections closed, running requests get a second; signal again to quit now)"
+            << std::endl;
+  // A second signal, or requests that outlast the grace time, end the process at once.
+  std::thread([signals] {
+    timespec wait{3, 0};
+    int again = sigtimedwait(&signals, nullptr, &wait);
+    std::cout << (again > 0 ? "zentu-sandbox: stopped at once\n" : "zentu-sandbox: requests still running; stopped\n")
+              << std::flush;
+    std::_Exit(again > 0 ? 130 : 1);
+  }).detach();
+  bool inTime = listener.stop();
+  std::cout << "zentu-sandbox: stopped" << (inTime ? "" : " (some requests were cut off)") << std::endl;
   return 0;
 }

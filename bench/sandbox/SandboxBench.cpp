@@ -2,9 +2,10 @@
 // client connections (two benchmark threads, each with one kept-alive
 // connection), and the p99 latency of one login.
 //
-//   Login/tuned     the listener as zentu-sandbox runs it (no-delay, long keep-alive)
+//   LoginTuned          the listener as zentu-sandbox runs it
 //   LoginTunedMemoryDb  the same with the database in memory (zentu-sandbox --memory)
-//   Login/defaults  the same listener with cpp-httplib's defaults
+//   LoginThreadPerConnection  the alternative: the same handler served by
+//                       cpp-httplib (a thread per connection, blocking reads)
 //   Handler         the request handler called in process (no HTTP), one thread,
 //                   with the file database and with an in-memory one
 //
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <thread>
 #include <httplib.h>
 
 #include "common/BodyCoding.h"
@@ -28,12 +30,54 @@ using namespace zentu::sandbox;
 
 namespace {
 
+// The request handler behind cpp-httplib, as the alternative to HttpListener.
+class ThreadPerConnection {
+ public:
+  explicit ThreadPerConnection(Sandbox& sandbox) {
+    server_.set_tcp_nodelay(true);
+    server_.set_keep_alive_max_count(100000);
+    server_.new_task_queue = [] { return new httplib::ThreadPool(8); };
+    auto handler = [&sandbox, this](const httplib::Request& req, httplib::Response& res) {
+      HttpRequest request;
+      request.method = req.method;
+      request.url = "http://127.0.0.1:" + std::to_string(port_) + req.target;
+      for (const auto& [k, v] : req.headers) request.headers.emplace_back(k, v);
+      request.body = req.body;
+      HttpResponse response = sandbox.handle(request);
+      res.status = response.status;
+      std::string type = "text/plain";
+      for (const auto& [k, v] : response.headers) {
+        if (k == "Content-Type") type = v;
+        else res.set_header(k, v);
+      }
+      res.set_content(std::move(response.body), type);
+    };
+    server_.Post(".*", handler);
+    port_ = server_.bind_to_any_port("127.0.0.1");
+    thread_ = std::thread([this] { server_.listen_after_bind(); });
+    while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ~ThreadPerConnection() {
+    server_.stop();
+    thread_.join();
+  }
+  int port() const { return port_; }
+
+ private:
+  httplib::Server server_;
+  int port_ = 0;
+  std::thread thread_;
+};
+
 struct Server {
   std::filesystem::path dir;
   std::unique_ptr<Sandbox> sandbox;
   std::unique_ptr<HttpListener> listener;
+  std::unique_ptr<ThreadPerConnection> alternative;
 
-  explicit Server(const ListenerLimits& limits, bool inMemory = false) {
+  int port() const { return listener ? listener->port() : alternative->port(); }
+
+  explicit Server(const ListenerLimits& limits, bool inMemory = false, bool threadPerConnection = false) {
     dir = std::filesystem::temp_directory_path() / ("sandbox-bench-" + randomHex(4));
     std::filesystem::create_directories(dir);
     SandboxOptions o;
@@ -42,13 +86,18 @@ struct Server {
     std::string error;
     sandbox = Sandbox::create(o, &error);
     if (!sandbox) throw std::runtime_error(error);
+    if (threadPerConnection) {
+      alternative = std::make_unique<ThreadPerConnection>(*sandbox);
+      return;
+    }
     listener = std::make_unique<HttpListener>(*sandbox, limits);
     if (!listener->bind(0, &error)) throw std::runtime_error(error);
     listener->start();
   }
   ~Server() {
-    listener->stop();
+    if (listener) listener->stop();
     listener.reset();
+    alternative.reset();
     sandbox.reset();
     std::filesystem::remove_all(dir);
   }
@@ -74,11 +123,9 @@ double percentile99(std::vector<double> samples) {
   return samples[k];
 }
 
-void BM_Login(benchmark::State& state, bool tuned, bool inMemory = false) {
+void BM_Login(benchmark::State& state, bool threadPerConnection, bool inMemory = false) {
   // Thread 0 builds the server before the threads meet at the loop's start.
-  if (state.thread_index() == 0) {
-    server = std::make_unique<Server>(tuned ? ListenerLimits{} : ListenerLimits::libraryDefaults(), inMemory);
-  }
+  if (state.thread_index() == 0) server = std::make_unique<Server>(ListenerLimits{}, inMemory, threadPerConnection);
   std::vector<double> mine;
   mine.reserve(1 << 16);
   long errors = 0;
@@ -86,7 +133,7 @@ void BM_Login(benchmark::State& state, bool tuned, bool inMemory = false) {
   httplib::Headers headers = {{"Content-Type", "text/html"}};
   for (auto _ : state) {
     if (!client) {
-      client = std::make_unique<httplib::Client>("127.0.0.1", server->listener->port());
+      client = std::make_unique<httplib::Client>("127.0.0.1", server->port());
       client->set_keep_alive(true);
       client->set_tcp_nodelay(true);
     }
@@ -102,9 +149,9 @@ void BM_Login(benchmark::State& state, bool tuned, bool inMemory = false) {
   state.counters["p99_ms"] = benchmark::Counter(percentile99(std::move(mine)), benchmark::Counter::kAvgThreads);
 }
 
-void BM_LoginTuned(benchmark::State& state) { BM_Login(state, true); }
-void BM_LoginLibraryDefaults(benchmark::State& state) { BM_Login(state, false); }
-void BM_LoginTunedMemoryDb(benchmark::State& state) { BM_Login(state, true, true); }
+void BM_LoginTuned(benchmark::State& state) { BM_Login(state, false); }
+void BM_LoginThreadPerConnection(benchmark::State& state) { BM_Login(state, true); }
+void BM_LoginTunedMemoryDb(benchmark::State& state) { BM_Login(state, false, true); }
 
 void BM_HandlerInProcess(benchmark::State& state, bool inMemory) {
   Server s(ListenerLimits{}, inMemory);
@@ -126,7 +173,7 @@ void BM_HandlerInProcess(benchmark::State& state, bool inMemory) {
 
 BENCHMARK(BM_LoginTuned)->Threads(2)->UseRealTime()->MinTime(5.0);
 BENCHMARK(BM_LoginTunedMemoryDb)->Threads(2)->UseRealTime()->MinTime(5.0);
-BENCHMARK(BM_LoginLibraryDefaults)->Threads(2)->UseRealTime()->MinTime(3.0);
+BENCHMARK(BM_LoginThreadPerConnection)->Threads(2)->UseRealTime()->MinTime(3.0);
 BENCHMARK_CAPTURE(BM_HandlerInProcess, file_db, false)->UseRealTime()->MinTime(3.0);
 BENCHMARK_CAPTURE(BM_HandlerInProcess, memory_db, true)->UseRealTime()->MinTime(3.0);
 

@@ -6,7 +6,12 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <thread>
 
 #include <cstdio>
 #include <filesystem>
@@ -88,19 +93,26 @@ TEST(SwitchSettings, InvalidSwitchesAreRefusedWithAReason) {
   EXPECT_FALSE(Switch::parse("nopath", &error));
 }
 
-// Raw bytes to the listener; whatever comes back until the server closes.
-std::string rawExchange(int port, const std::string& bytes, bool halfClose = true) {
+// A socket connected to 127.0.0.1:port whose reads give up after `seconds`; -1 on failure.
+int connectLoopback(int port, time_t seconds) {
   int fd = socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
   addr.sin_port = htons(static_cast<uint16_t>(port));
   inet_pton(AF_INET, "127.0.0.1", &addr.sin_addr);
-  timeval tv{20, 0};
+  timeval tv{seconds, 0};
   setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
   if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
     close(fd);
-    return "connect failed";
+    return -1;
   }
+  return fd;
+}
+
+// Raw bytes to the listener; whatever comes back until the server closes.
+std::string rawExchange(int port, const std::string& bytes, bool halfClose = true) {
+  int fd = connectLoopback(port, 20);
+  if (fd < 0) return "connect failed";
   std::size_t sent = 0;
   while (sent < bytes.size()) {
     ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
@@ -298,6 +310,130 @@ TEST(CommandLineParsing, OptionsAndTheirErrors) {
        {std::vector<std::string>{"--port", "70000"}, {"--port", "x"}, {"--port"}, {"--log-level", "loud"},
         {"--switch", "/p:boom"}, {"--bogus"}, {"--config", "/nonexistent/file.json"}, {"--seed-password", "abc"}}) {
     EXPECT_NE(parseCommandLine(bad).error, "") << bad[0];
+  }
+}
+
+// zentu-sandbox run as a program on a free port, its output read line by line.
+class Program {
+ public:
+  explicit Program(std::vector<std::string> args) {
+    int out[2];
+    if (pipe(out) != 0) return;
+    args.insert(args.begin(), ZENTU_SANDBOX_PROGRAM);
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_ = fork();
+    if (pid_ == 0) {
+      dup2(out[1], 1);
+      close(out[0]);
+      execv(argv[0], argv.data());
+      _exit(127);
+    }
+    close(out[1]);
+    out_ = fdopen(out[0], "r");
+  }
+  ~Program() {
+    if (pid_ > 0 && !exited_) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    if (out_) fclose(out_);
+  }
+  // The next line of output ("" at the end).
+  std::string line() {
+    char buf[1024];
+    return out_ && fgets(buf, sizeof buf, out_) ? std::string(buf) : std::string();
+  }
+  int port() {
+    for (std::string l = line(); !l.empty(); l = line()) {
+      std::size_t at = l.find("(port ");
+      if (at != std::string::npos) return std::stoi(l.substr(at + 6));
+    }
+    return 0;
+  }
+  void signal(int sig) { kill(pid_, sig); }
+  // Waits up to `seconds` for the exit; the exit status, or -1 while still running.
+  int waitExit(double seconds) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    do {
+      int status = 0;
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        exited_ = true;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    } while (std::chrono::steady_clock::now() < end);
+    return -1;
+  }
+  std::string rest() {
+    std::string all;
+    for (std::string l = line(); !l.empty(); l = line()) all += l;
+    return all;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  bool exited_ = false;
+  FILE* out_ = nullptr;
+};
+
+// A connected client socket (closed with the object).
+struct Client {
+  int fd = -1;
+  explicit Client(int port) : fd(connectLoopback(port, 10)) { EXPECT_GE(fd, 0); }
+  ~Client() { close(fd); }
+  void send(const std::string& bytes) { ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL); }
+  // Reads until `marker` arrived (or the connection ended).
+  std::string receive(const std::string& marker) {
+    std::string got;
+    char buf[4096];
+    ssize_t n;
+    while (got.find(marker) == std::string::npos && (n = recv(fd, buf, sizeof buf, 0)) > 0) got.append(buf, n);
+    return got;
+  }
+};
+
+TEST(Program, StopsAtOnceWithAnIdleKeptAliveConnection) {
+  Program p({"--port", "0", "--memory", "--no-seed"});
+  int port = p.port();
+  ASSERT_GT(port, 0);
+  Client idle(port);
+  idle.send("GET /sdkapiv3/Agreement/xieyi HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+  ASSERT_NE(idle.receive("</html>").find("HTTP/1.1 200"), std::string::npos);
+  // The connection stays open and idle: stopping must not wait for it.
+  p.signal(SIGTERM);
+  EXPECT_EQ(p.waitExit(0.5), 0);
+  EXPECT_NE(p.rest().find("stopping"), std::string::npos);
+  EXPECT_EQ(idle.receive("never"), "");  // closed by the server
+}
+
+TEST(Program, ARunningRequestGetsItsGraceAndASecondSignalQuitsAtOnce) {
+  struct Case {
+    const char* name;
+    int signals;
+    int exitStatus;
+    bool replied;
+  } cases[] = {
+      {"a request shorter than the grace finishes", 1, 0, true},
+      {"a second signal does not wait for it", 2, 130, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Every request sleeps: 0.6 s (within the grace) in the first case, 30 s in the second.
+    Program p({"--port", "0", "--memory", "--no-seed", "--switch", c.signals == 1 ? "*:delay:-1:0.6" : "*:delay:-1:30"});
+    int port = p.port();
+    ASSERT_GT(port, 0);
+    Client busy(port);
+    busy.send("GET /sdkapiv3/Agreement/xieyi HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the request is being handled
+    p.signal(SIGTERM);
+    if (c.signals == 2) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      p.signal(SIGTERM);
+    }
+    EXPECT_EQ(p.waitExit(2), c.exitStatus);
+    EXPECT_EQ(busy.receive("</html>").find("HTTP/1.1 200") != std::string::npos, c.replied);
   }
 }
 
