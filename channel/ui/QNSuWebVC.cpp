@@ -35,7 +35,8 @@ void QNSuWebVC::viewDidLoad() {
   }
   webView_ = std::make_shared<ui::WebView>(view()->bounds());
   // The delegate shares the screen's lifetime (held weakly by the web view).
-  webView_->setNavigationDelegate(std::shared_ptr<ui::WebViewNavigationDelegate>(shared_from_this(), this));
+  if (auto owner = weak_from_this().lock())
+    webView_->setNavigationDelegate(std::shared_ptr<ui::WebViewNavigationDelegate>(owner, this));
   view()->addSubview(webView_);
   webView_->loadRequest(ui::URLRequest::withURL(url_));
 }
