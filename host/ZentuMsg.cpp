@@ -1,12 +1,15 @@
 #include "host/ZentuMsg.h"
 
+#include "common/BoundedText.h"
 #include "platform/ui/Label.h"
 
 namespace zentu {
 
-std::shared_ptr<ui::View> ZentuMsg::showMessage(const std::string& message,
+std::shared_ptr<ui::View> ZentuMsg::showMessage(const std::string& text,
                                                 const std::shared_ptr<ui::View>& superView) {
   if (!superView) return nullptr;
+  // A server message of any length costs the same to lay out.
+  const std::string message = boundedText(text);
   const ui::Font font = ui::Font::boldSystem(16);
   const double maxWidth = std::max(0.0, superView->width() - 40);
   ui::Size textSize = ui::text::measure(message, font, maxWidth, 0);

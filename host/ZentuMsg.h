@@ -2,7 +2,8 @@
 // corners holding one white bold line (wrapping beyond the window width less
 // 40 points), centred horizontally, its top at two thirds of the free height.
 // After 0.3 s it fades out over 2 s and removes itself; toasts never replace
-// each other. Main-queue only.
+// each other. Text beyond kMessageCharacterLimit characters is cut with an
+// ellipsis. Main-queue only.
 #pragma once
 
 #include <memory>
