@@ -5,6 +5,7 @@
 #include "channel/core/QNLoginAPI.h"
 #include "channel/core/ShareVale.h"
 #include "channel/ui/PyxWindowManager.h"
+#include "channel/ui/QNImage.h"
 #include "platform/Device.h"
 #include "platform/Log.h"
 #include "platform/NotificationCenter.h"
@@ -76,17 +77,17 @@ void PyxHelperBtn::setLook(Look look) {
   switch (look) {
     case Look::Right:
       setImageEdgeInsets(ui::EdgeInsets{0, 0, 0, 30});
-      setImage(ui::Image::named("qn_suIcon_right.png"));
+      setImage(sdkImageNamed("qn_suIcon_right.png"));
       setAlpha(0.5);
       break;
     case Look::Left:
       setImageEdgeInsets(ui::EdgeInsets{0, 30, 0, 0});
-      setImage(ui::Image::named("qn_suIcon_left.png"));
+      setImage(sdkImageNamed("qn_suIcon_left.png"));
       setAlpha(0.5);
       break;
     case Look::Free:
       setAlpha(0.51);
-      setImage(ui::Image::named("qn_suIcon_center.png"));
+      setImage(sdkImageNamed("qn_suIcon_center.png"));
       setImageEdgeInsets(ui::EdgeInsets{});
       break;
   }
