@@ -244,7 +244,7 @@ INSTANTIATE_TEST_SUITE_P(
         DropCase{"bottom_from_the_left_band", kPortrait, {50, 800}, 3, {50, 844}, kFree, 0.51, 0, {50, 784}},
         DropCase{"bottom", kPortrait, {200, 800}, 3, {200, 844}, kFree, 0.51, 0, {200, 784}},
         DropCase{"top_portrait_rests_fully_visible", kPortrait, {200, 40}, 4, {200, 60}, kFree, 0.51, 1, {200, 60}},
-        DropCase{"none", kPortrait, {200, 400}, 4, {200, 400}, kFree, 0.51, 1, {200, 400}},
+        DropCase{"none", kPortrait, {200, 300}, 4, {200, 300}, kFree, 0.51, 1, {200, 300}},
         DropCase{"edge_bands_are_inclusive", kPortrait, {330, 400}, 2, {390, 400}, kRight, 0.5, 0, {330, 400}},
         DropCase{"just_outside_every_band", kPortrait, {61, 61}, 4, {61, 61}, kFree, 0.51, 1, {61, 61}},
         DropCase{"top_landscape_rests_half_hidden", kLandscape, {400, 40}, 1, {400, 0}, kFree, 0.51, 0, {400, 60}},
