@@ -4,6 +4,7 @@
 // not a dictionary gives an empty record. Any thread.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -21,5 +22,20 @@ struct QNBaseResponse {
 
 // The normalised text of dic[key] ("" when absent or null).
 std::string QNReplyText(const Value& dic, std::string_view key);
+
+// One text field of a reply model and the reply key it is read from.
+template <class Model>
+struct QNTextField {
+  const char* key;
+  std::string Model::*field;
+};
+
+// Reads every listed text field of the model from the dictionary with the rules
+// of QNReplyText. Models list their fields once, as a table:
+//   QNMapText(r, dic, {{"z", &LoginResult::code}, {"x", &LoginResult::mesage}});
+template <class Model>
+void QNMapText(Model& model, const Value& dic, std::initializer_list<QNTextField<Model>> fields) {
+  for (const auto& f : fields) model.*(f.field) = QNReplyText(dic, f.key);
+}
 
 }  // namespace zentu

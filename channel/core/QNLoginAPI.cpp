@@ -11,22 +11,6 @@
 
 namespace zentu {
 
-void QNPut(Value& params, const char* key, const QNOptString& value) {
-  if (value) params[key] = *value;
-}
-
-long long QNStatus(const std::optional<Value>& reply, const char* key) {
-  if (!reply || !reply->is_object()) return 0;
-  return valueInt(*reply, key);
-}
-
-std::string QNText(const std::optional<Value>& reply, const char* key) {
-  if (!reply) return {};
-  return QNReplyText(*reply, key);
-}
-
-std::string QNAdvertisingId() { return Device::current().advertisingIdentifier(); }
-
 namespace {
 
 // A ShareVale value from a reply: absent or null clears it.
@@ -64,15 +48,10 @@ void postLogin(const char* path, Value params, bool tokenFirst, const char* tran
 
 void QNLoginAPI::LonginWithUsername(const QNOptString& userName, const QNOptString& passWorld,
                                     std::function<void(const LoginResult&)> success, QNFailed failed) {
-  ShareVale& sv = ShareVale::sharedInstance();
   Value p = Value::object();
   QNPut(p, "z", userName);
   QNPut(p, "b", passWorld);
-  QNPut(p, "c", sv.phoneType());
-  QNPut(p, "d", sv.gameID());
-  QNPut(p, "e", QNAdvertisingId());
-  QNPut(p, "f", sv.chanelid());
-  QNPut(p, "x", sv.appID());
+  QNPutLoginDevice(p);
   postLogin(LoginURL, std::move(p), false, kServerError, std::move(success), std::move(failed));
 }
 
@@ -81,11 +60,7 @@ void QNLoginAPI::doPhoneYzmLoginWithNumber(const QNOptString& phoneNumber, const
   ShareVale& sv = ShareVale::sharedInstance();
   Value p = Value::object();
   QNPut(p, "z", phoneNumber);
-  QNPut(p, "c", sv.phoneType());
-  QNPut(p, "d", sv.gameID());
-  QNPut(p, "e", QNAdvertisingId());
-  QNPut(p, "f", sv.chanelid());
-  QNPut(p, "x", sv.appID());
+  QNPutLoginDevice(p);
   QNPut(p, "h", sv.version());
   QNPut(p, "i", code);
   postLogin(PhoneYzmLoginURL, std::move(p), true, kServerError, std::move(success), std::move(failed));
@@ -96,11 +71,7 @@ void QNLoginAPI::doNoPwdLoginWithSuccess(std::function<void(const LoginResult&)>
   Value p = Value::object();
   QNPut(p, "z", sv.userName());
   QNPut(p, "b", std::string());
-  QNPut(p, "c", sv.phoneType());
-  QNPut(p, "d", sv.gameID());
-  QNPut(p, "e", QNAdvertisingId());
-  QNPut(p, "f", sv.chanelid());
-  QNPut(p, "x", sv.appID());
+  QNPutLoginDevice(p);
   QNPut(p, "tk", sv.loginToken());
   NetWorkManager::sharedInstance().PostCouponURL(
       QuickLoginURL, p,
@@ -147,11 +118,7 @@ void QNLoginAPI::registerNewWithUsername(const QNOptString& userName, const QNOp
   Value p = Value::object();
   QNPut(p, "z", userName);
   QNPut(p, "b", passWorld);
-  QNPut(p, "c", sv.phoneType());
-  QNPut(p, "d", sv.gameID());
-  QNPut(p, "e", QNAdvertisingId());
-  QNPut(p, "f", sv.chanelid());
-  QNPut(p, "x", sv.appID());
+  QNPutLoginDevice(p);
   QNPut(p, "h", sv.version());
   NetWorkManager::sharedInstance().PostCouponURL(
       RegisterURL, p,

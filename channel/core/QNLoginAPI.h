@@ -16,20 +16,15 @@
 #include <vector>
 
 #include "channel/core/QNLoginModels.h"
+#include "channel/core/QNRequest.h"
 #include "platform/Value.h"
 
 namespace zentu {
 
-using QNOptString = std::optional<std::string>;
-// (message, code): the code as the reply sent it ("%@" text), or "501" for a transport failure.
-using QNFailed = std::function<void(const std::string& message, const std::string& code)>;
-// (message)
-using QNFailedMsg = std::function<void(const std::string& message)>;
-
 class QNLoginAPI {
  public:
   // Transport-failure texts.
-  static constexpr const char* kServerError = "服务器错误";
+  static constexpr const char* kServerError = kQNServerError;
   static constexpr const char* kCannotConnect = "无法连接服务器";
   static constexpr const char* kTransportCode = "501";
 
@@ -68,15 +63,5 @@ class QNLoginAPI {
   static std::vector<std::pair<std::string, std::string>> savedAccounts();
   static std::string accountKeychainKey(const std::string& userName) { return "QN_accounts." + userName; }
 };
-
-// Helpers the channel's request builders share.
-// Sets params[key] = value unless the value is absent.
-void QNPut(Value& params, const char* key, const QNOptString& value);
-// A reply status read as an integer ("1" and 1 count; absent or not numeric read 0).
-long long QNStatus(const std::optional<Value>& reply, const char* key);
-// The "%@" text of reply[key]; "" when absent, null or no reply.
-std::string QNText(const std::optional<Value>& reply, const char* key);
-// The platform's advertising identifier, read afresh.
-std::string QNAdvertisingId();
 
 }  // namespace zentu

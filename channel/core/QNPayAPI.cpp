@@ -10,39 +10,16 @@ namespace zentu {
 
 namespace {
 
-// Posts params; status 1 builds Model from the reply, anything else fails with reply[failKey].
 template <class Model>
 void post(const std::string& path, const Value& params, const char* statusKey, const char* failKey,
           std::function<void(const Model&)> success, QNFailedMsg failed) {
-  NetWorkManager::sharedInstance().PostCouponURL(
-      path, params,
-      [statusKey, failKey, success, failed](const std::optional<Value>& reply) {
-        if (QNStatus(reply, statusKey) == 1) {
-          if (success) success(Model::responseWithDic(*reply));
-        } else if (failed) {
-          failed(QNText(reply, failKey));
-        }
-      },
-      [failed](const QNNetError&) {
-        if (failed) failed(QNPayAPI::kServerError);
-      });
+  QNPostModel<Model>(path, params, statusKey, failKey, std::move(success), std::move(failed));
 }
 
-struct OrderArgs {
-  const QNOptString& money;
-  const QNOptString& realMoney;
-  const QNOptString& cid;
-  const QNOptString* sb;
-  const QNOptString* orderNumber;
-  const QNOptString* discount;
-  const QNOptString& roleId;
-  const QNOptString& serverId;
-  const QNOptString& productName;
-  const QNOptString& productDesc;
-  const QNOptString& cpExtend;
-};
+// Which of the optional keys an order call sends.
+enum OrderKeys : unsigned { kWithSb = 1u << 0, kWithOrderNumber = 1u << 1 };
 
-Value orderParams(const QNOptString& payType, const OrderArgs& a) {
+Value orderParams(const QNOptString& payType, const QNPayOrder& o, unsigned keys) {
   ShareVale& sv = ShareVale::sharedInstance();
   Value p = Value::object();
   QNPut(p, "z", payType);
@@ -53,17 +30,17 @@ Value orderParams(const QNOptString& payType, const OrderArgs& a) {
   QNPut(p, "c", sv.idfaStr());
   QNPut(p, "os", std::string("ios"));
   QNPut(p, "tr", sv.subUserName());
-  QNPut(p, "p", a.money);
-  QNPut(p, "b", a.realMoney);
-  QNPut(p, "cid", a.cid);
-  if (a.sb) QNPut(p, "sb", *a.sb);
-  if (a.orderNumber) QNPut(p, "xx", *a.orderNumber);
-  if (a.discount) QNPut(p, "x", *a.discount);
-  QNPut(p, "g", a.roleId);
-  QNPut(p, "h", a.serverId);
-  QNPut(p, "k", a.productName);
-  QNPut(p, "l", a.productDesc);
-  QNPut(p, a.sb ? "n" : "y", a.cpExtend);
+  QNPut(p, "p", o.money);
+  QNPut(p, "b", o.realMoney);
+  QNPut(p, "cid", o.cid);
+  if (keys & kWithSb) QNPut(p, "sb", o.sb);
+  if (keys & kWithOrderNumber) QNPut(p, "xx", o.orderNumber);
+  QNPut(p, "x", o.discount);
+  QNPut(p, "g", o.roleId);
+  QNPut(p, "h", o.serverId);
+  QNPut(p, "k", o.productName);
+  QNPut(p, "l", o.productDesc);
+  QNPut(p, (keys & kWithSb) ? "n" : "y", o.cpExtend);
   return p;
 }
 
@@ -83,33 +60,28 @@ Value topUpParams(const QNOptString& type, const QNOptString& money) {
 
 }  // namespace
 
-void QNPayAPI::doCommonPayWithMoney(const QNOptString& money, const QNOptString& realMoney,
-                                    const QNOptString& payType, const QNOptString& cid,
-                                    const QNOptString& orderNumber, const QNOptString& roleId,
-                                    const QNOptString& serverId, const QNOptString& productName,
-                                    const QNOptString& productDesc, const QNOptString& cpExtend,
-                                    const QNOptString& sign, std::function<void(const CommonPayRes&)> success,
+void QNPayAPI::doCommonPayWithMoney(const QNPayOrder& o, std::function<void(const CommonPayRes&)> success,
                                     QNFailedMsg failed) {
   ShareVale& sv = ShareVale::sharedInstance();
   Value p = Value::object();
-  QNPut(p, "z", payType);
-  QNPut(p, "b", realMoney);
+  QNPut(p, "z", o.payType);
+  QNPut(p, "b", o.realMoney);
   QNPut(p, "f", sv.userName());
-  QNPut(p, "x", roleId);
-  QNPut(p, "h", serverId);
+  QNPut(p, "x", o.roleId);
+  QNPut(p, "h", o.serverId);
   QNPut(p, "j", sv.gameID());
   QNPut(p, "os", std::string("ios"));
   QNPut(p, "tr", sv.subUserName());
-  QNPut(p, "xx", orderNumber);
+  QNPut(p, "xx", o.orderNumber);
   QNPut(p, "c", sv.idfaStr());
   QNPut(p, "d", sv.appID());
   QNPut(p, "e", sv.chanelid());
-  QNPut(p, "k", productName);
-  QNPut(p, "l", productDesc);
-  QNPut(p, "y", cpExtend);
-  QNPut(p, "p", money);
-  QNPut(p, "cid", cid);
-  QNPut(p, "sign", sign);
+  QNPut(p, "k", o.productName);
+  QNPut(p, "l", o.productDesc);
+  QNPut(p, "y", o.cpExtend);
+  QNPut(p, "p", o.money);
+  QNPut(p, "cid", o.cid);
+  QNPut(p, "sign", o.sign);
   NetWorkManager::sharedInstance().PostCouponURL(
       CommonPayURL, p,
       [success, failed](const std::optional<Value>& reply) {
@@ -165,80 +137,46 @@ void QNPayAPI::doGetSdkInfo(std::function<void(const Value& data)> success, QNFa
       });
 }
 
-void QNPayAPI::doWalletPayWithMoney(const QNOptString& money, const QNOptString& realMoney, const QNOptString& cid,
-                                    const QNOptString& orderNumber, const QNOptString& discount,
-                                    const QNOptString& roleId, const QNOptString& serverId,
-                                    const QNOptString& productName, const QNOptString& productDesc,
-                                    const QNOptString& cpExtend, std::function<void(const DiscountPayWay&)> success,
+void QNPayAPI::doWalletPayWithMoney(const QNPayOrder& order, std::function<void(const DiscountPayWay&)> success,
                                     QNFailedMsg failed) {
-  Value p = orderParams(std::nullopt, {money, realMoney, cid, nullptr, &orderNumber, &discount, roleId, serverId,
-                                       productName, productDesc, cpExtend});
-  post<DiscountPayWay>(WalletPayURL, p, "z", "c", std::move(success), std::move(failed));
+  post<DiscountPayWay>(WalletPayURL, orderParams(std::nullopt, order, kWithOrderNumber), "z", "c", std::move(success),
+                       std::move(failed));
 }
 
-void QNPayAPI::doH5PayWithMoney(const QNOptString& money, const QNOptString& realMoney, const QNOptString& cid,
-                                const QNOptString& orderNumber, const QNOptString& discount,
-                                const QNOptString& payType, const QNOptString& roleId, const QNOptString& serverId,
-                                const QNOptString& productName, const QNOptString& productDesc,
-                                const QNOptString& cpExtend, std::function<void(const QuickPay&)> success,
+void QNPayAPI::doH5PayWithMoney(const QNPayOrder& order, std::function<void(const QuickPay&)> success,
                                 QNFailedMsg failed) {
-  Value p = orderParams(payType, {money, realMoney, cid, nullptr, &orderNumber, &discount, roleId, serverId,
-                                  productName, productDesc, cpExtend});
-  post<QuickPay>(H5PayURL, p, "code", "msg", std::move(success), std::move(failed));
+  post<QuickPay>(H5PayURL, orderParams(order.payType, order, kWithOrderNumber), "code", "msg", std::move(success),
+                 std::move(failed));
 }
 
-void QNPayAPI::doAlipayAppPayWithMoney(const QNOptString& money, const QNOptString& realMoney,
-                                       const QNOptString& cid, const QNOptString& sb,
-                                       const QNOptString& orderNumber, const QNOptString& discount,
-                                       const QNOptString& roleId, const QNOptString& serverId,
-                                       const QNOptString& productName, const QNOptString& productDesc,
-                                       const QNOptString& cpExtend, const std::string& url,
+void QNPayAPI::doAlipayAppPayWithMoney(const QNPayOrder& order, const std::string& url,
                                        std::function<void(const AlipayInfo&)> success, QNFailedMsg failed) {
-  Value p = orderParams(std::string("zfb"), {money, realMoney, cid, &sb, &orderNumber, &discount, roleId, serverId,
-                                             productName, productDesc, cpExtend});
-  post<AlipayInfo>(url, p, "z", "b", std::move(success), std::move(failed));
+  post<AlipayInfo>(url, orderParams(std::string("zfb"), order, kWithSb | kWithOrderNumber), "z", "b",
+                   std::move(success), std::move(failed));
 }
 
-void QNPayAPI::doWxPayWithMoney(const QNOptString& money, const QNOptString& realMoney, const QNOptString& cid,
-                                const QNOptString& sb, const QNOptString& orderNumber, const QNOptString& discount,
-                                const QNOptString& roleId, const QNOptString& serverId,
-                                const QNOptString& productName, const QNOptString& productDesc,
-                                const QNOptString& cpExtend, const std::string& url,
+void QNPayAPI::doWxPayWithMoney(const QNPayOrder& order, const std::string& url,
                                 std::function<void(const WeiXinInfo&)> success, QNFailedMsg failed) {
-  Value p = orderParams(std::string("wx"), {money, realMoney, cid, &sb, &orderNumber, &discount, roleId, serverId,
-                                            productName, productDesc, cpExtend});
-  post<WeiXinInfo>(url, p, "z", "b", std::move(success), std::move(failed));
+  post<WeiXinInfo>(url, orderParams(std::string("wx"), order, kWithSb | kWithOrderNumber), "z", "b",
+                   std::move(success), std::move(failed));
 }
 
-void QNPayAPI::doPtbPayWithMoney(const QNOptString& money, const QNOptString& realMoney, const QNOptString& cid,
-                                 const QNOptString& sb, const QNOptString& orderNumber, const QNOptString& discount,
-                                 const QNOptString& roleId, const QNOptString& serverId,
-                                 const QNOptString& productName, const QNOptString& productDesc,
-                                 const QNOptString& cpExtend, std::function<void(const PtbPay&)> success,
+void QNPayAPI::doPtbPayWithMoney(const QNPayOrder& order, std::function<void(const PtbPay&)> success,
                                  QNFailedMsg failed) {
-  Value p = orderParams(std::string("ptb"), {money, realMoney, cid, &sb, &orderNumber, &discount, roleId, serverId,
-                                             productName, productDesc, cpExtend});
-  post<PtbPay>(PTBPayInterfaceURL, p, "z", "c", std::move(success), std::move(failed));
+  post<PtbPay>(PTBPayInterfaceURL, orderParams(std::string("ptb"), order, kWithSb | kWithOrderNumber), "z", "c",
+               std::move(success), std::move(failed));
 }
 
-void QNPayAPI::doDjqPayWithMoney(const QNOptString& money, const QNOptString& realMoney, const QNOptString& cid,
-                                 const QNOptString& sb, const QNOptString& discount, const QNOptString& roleId,
-                                 const QNOptString& serverId, const QNOptString& productName,
-                                 const QNOptString& productDesc, const QNOptString& cpExtend,
-                                 std::function<void(const DiscountPayWay&)> success, QNFailedMsg failed) {
-  Value p = orderParams(std::string("djq"), {money, realMoney, cid, &sb, nullptr, &discount, roleId, serverId,
-                                             productName, productDesc, cpExtend});
-  post<DiscountPayWay>(DiscountPayInterfaceURL, p, "z", "c", std::move(success), std::move(failed));
+void QNPayAPI::doDjqPayWithMoney(const QNPayOrder& order, std::function<void(const DiscountPayWay&)> success,
+                                 QNFailedMsg failed) {
+  post<DiscountPayWay>(DiscountPayInterfaceURL, orderParams(std::string("djq"), order, kWithSb), "z", "c",
+                       std::move(success), std::move(failed));
 }
 
-void QNPayAPI::doStarsPayWithMoney(const QNOptString& money, const QNOptString& realMoney, const QNOptString& cid,
-                                   const QNOptString& sb, const QNOptString& discount, const QNOptString& roleId,
-                                   const QNOptString& serverId, const QNOptString& productName,
-                                   const QNOptString& productDesc, const QNOptString& cpExtend,
-                                   std::function<void(const DiscountPayWay&)> success, QNFailedMsg failed) {
-  Value p = orderParams(std::string("xb"), {money, realMoney, cid, &sb, nullptr, &discount, roleId, serverId,
-                                            productName, productDesc, cpExtend});
-  post<DiscountPayWay>(StarsPayURL, p, "z", "c", std::move(success), std::move(failed));
+void QNPayAPI::doStarsPayWithMoney(const QNPayOrder& order, std::function<void(const DiscountPayWay&)> success,
+                                   QNFailedMsg failed) {
+  post<DiscountPayWay>(StarsPayURL, orderParams(std::string("xb"), order, kWithSb), "z", "c", std::move(success),
+                       std::move(failed));
 }
 
 void QNPayAPI::GetMyPtbMoneyWithsuccess(std::function<void(const GetMyPtbResult&)> success, QNFailedMsg failed) {

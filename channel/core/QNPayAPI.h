@@ -18,19 +18,33 @@
 
 namespace zentu {
 
+// One order as the pay calls send it; an absent field leaves its key out.
+struct QNPayOrder {
+  QNOptString money;        // the order amount
+  QNOptString realMoney;    // the price to pay after coupon and discount
+  QNOptString payType;      // the pay way ("zfb", "wx", ...): game purchase and H5 only
+  QNOptString cid;          // the chosen coupon
+  QNOptString sb;
+  QNOptString orderNumber;  // a new number per order (getOrderNumber)
+  QNOptString discount;
+  QNOptString roleId;
+  QNOptString serverId;
+  QNOptString productName;
+  QNOptString productDesc;
+  QNOptString cpExtend;     // the publisher order's pass-through data
+  QNOptString sign;         // the publisher order's sign: game purchase only
+};
+
 class QNPayAPI {
  public:
-  static constexpr const char* kServerError = "服务器错误";
+  static constexpr const char* kServerError = kQNServerError;
   // The failure text of a game purchase the server settled without a payment step (code 11).
   static constexpr const char* kSettledCode = "11";
 
-  // Game purchase. "code" 1: success(CommonPayRes); 11: failed("11"); else failed(reply "msg").
-  static void doCommonPayWithMoney(const QNOptString& money, const QNOptString& realMoney,
-                                   const QNOptString& payType, const QNOptString& cid,
-                                   const QNOptString& orderNumber, const QNOptString& roleId,
-                                   const QNOptString& serverId, const QNOptString& productName,
-                                   const QNOptString& productDesc, const QNOptString& cpExtend,
-                                   const QNOptString& sign, std::function<void(const CommonPayRes&)> success,
+  // Game purchase (money, realMoney, payType, cid, orderNumber, roleId, serverId,
+  // product name and description, cpExtend in "y", sign). "code" 1: success(CommonPayRes);
+  // 11: failed("11"); else failed(reply "msg").
+  static void doCommonPayWithMoney(const QNPayOrder& order, std::function<void(const CommonPayRes&)> success,
                                    QNFailedMsg failed);
   // Wallet top-up. "z" 1: success(AlipayInfo with reply "c"); else failed(reply "b").
   static void doBuyWalletWithMoney(const QNOptString& money, const QNOptString& type,
@@ -44,53 +58,28 @@ class QNPayAPI {
   // Start-up information: "code" 1 gives reply "data"; any other code calls nothing.
   static void doGetSdkInfo(std::function<void(const Value& data)> success, QNFailedMsg failed);
 
-  // Order calls no screen makes yet. Common keys: "f" userName, "j" gameID,
-  // "d" appID, "e" chanelid, "c" idfaStr, "os" "ios", "tr" subUserName,
-  // "p" money, "b" realMoney, "cid", "g" roleId, "h" serverId, "k"/"l"
-  // product name and description; "xx" order number, "x" discount, "sb";
-  // pass-through data in "y" (calls without sb) or "n" (calls with sb).
-  static void doWalletPayWithMoney(const QNOptString& money, const QNOptString& realMoney, const QNOptString& cid,
-                                   const QNOptString& orderNumber, const QNOptString& discount,
-                                   const QNOptString& roleId, const QNOptString& serverId,
-                                   const QNOptString& productName, const QNOptString& productDesc,
-                                   const QNOptString& cpExtend, std::function<void(const DiscountPayWay&)> success,
+  // Orders of the pay ways. Common keys: "f" userName, "j" gameID, "d" appID,
+  // "e" chanelid, "c" idfaStr, "os" "ios", "tr" subUserName, "p" money,
+  // "b" realMoney, "cid", "g" roleId, "h" serverId, "k"/"l" product name and
+  // description, "x" discount; "xx" order number (not for vouchers and star
+  // coins); "sb" and the pass-through data in "n" for the ways that take sb,
+  // else the pass-through data in "y". payType is set by the call.
+  static void doWalletPayWithMoney(const QNPayOrder& order, std::function<void(const DiscountPayWay&)> success,
                                    QNFailedMsg failed);
-  static void doH5PayWithMoney(const QNOptString& money, const QNOptString& realMoney, const QNOptString& cid,
-                               const QNOptString& orderNumber, const QNOptString& discount,
-                               const QNOptString& payType, const QNOptString& roleId, const QNOptString& serverId,
-                               const QNOptString& productName, const QNOptString& productDesc,
-                               const QNOptString& cpExtend, std::function<void(const QuickPay&)> success,
+  // H5 order with order.payType; "code" 1.
+  static void doH5PayWithMoney(const QNPayOrder& order, std::function<void(const QuickPay&)> success,
                                QNFailedMsg failed);
   // url: the relative path to post to.
-  static void doAlipayAppPayWithMoney(const QNOptString& money, const QNOptString& realMoney,
-                                      const QNOptString& cid, const QNOptString& sb,
-                                      const QNOptString& orderNumber, const QNOptString& discount,
-                                      const QNOptString& roleId, const QNOptString& serverId,
-                                      const QNOptString& productName, const QNOptString& productDesc,
-                                      const QNOptString& cpExtend, const std::string& url,
+  static void doAlipayAppPayWithMoney(const QNPayOrder& order, const std::string& url,
                                       std::function<void(const AlipayInfo&)> success, QNFailedMsg failed);
-  static void doWxPayWithMoney(const QNOptString& money, const QNOptString& realMoney, const QNOptString& cid,
-                               const QNOptString& sb, const QNOptString& orderNumber, const QNOptString& discount,
-                               const QNOptString& roleId, const QNOptString& serverId,
-                               const QNOptString& productName, const QNOptString& productDesc,
-                               const QNOptString& cpExtend, const std::string& url,
+  static void doWxPayWithMoney(const QNPayOrder& order, const std::string& url,
                                std::function<void(const WeiXinInfo&)> success, QNFailedMsg failed);
-  static void doPtbPayWithMoney(const QNOptString& money, const QNOptString& realMoney, const QNOptString& cid,
-                                const QNOptString& sb, const QNOptString& orderNumber, const QNOptString& discount,
-                                const QNOptString& roleId, const QNOptString& serverId,
-                                const QNOptString& productName, const QNOptString& productDesc,
-                                const QNOptString& cpExtend, std::function<void(const PtbPay&)> success,
+  static void doPtbPayWithMoney(const QNPayOrder& order, std::function<void(const PtbPay&)> success,
                                 QNFailedMsg failed);
-  static void doDjqPayWithMoney(const QNOptString& money, const QNOptString& realMoney, const QNOptString& cid,
-                                const QNOptString& sb, const QNOptString& discount, const QNOptString& roleId,
-                                const QNOptString& serverId, const QNOptString& productName,
-                                const QNOptString& productDesc, const QNOptString& cpExtend,
-                                std::function<void(const DiscountPayWay&)> success, QNFailedMsg failed);
-  static void doStarsPayWithMoney(const QNOptString& money, const QNOptString& realMoney, const QNOptString& cid,
-                                  const QNOptString& sb, const QNOptString& discount, const QNOptString& roleId,
-                                  const QNOptString& serverId, const QNOptString& productName,
-                                  const QNOptString& productDesc, const QNOptString& cpExtend,
-                                  std::function<void(const DiscountPayWay&)> success, QNFailedMsg failed);
+  static void doDjqPayWithMoney(const QNPayOrder& order, std::function<void(const DiscountPayWay&)> success,
+                                QNFailedMsg failed);
+  static void doStarsPayWithMoney(const QNPayOrder& order, std::function<void(const DiscountPayWay&)> success,
+                                  QNFailedMsg failed);
   // Balances: "z" appID, "b" userName.
   static void GetMyPtbMoneyWithsuccess(std::function<void(const GetMyPtbResult&)> success, QNFailedMsg failed);
   static void GetMyDiscountMoneyWithsuccess(std::function<void(const GetMyDiscountResult&)> success,

@@ -22,45 +22,43 @@ QNBaseResponse QNBaseResponse::responseWithDic(const Value&) { return {}; }
 
 LoginResult LoginResult::responseWithDic(const Value& dic) {
   LoginResult r;
-  r.code = QNReplyText(dic, "z");
-  r.mesage = QNReplyText(dic, "x");
-  r.userName = QNReplyText(dic, "b");
-  r.urserPwd = QNReplyText(dic, "c");
-  r.sign = QNReplyText(dic, "d");
-  r.sinceTime = QNReplyText(dic, "e");
-  r.rz = QNReplyText(dic, "rz");
-  r.isCancel = QNReplyText(dic, "ic");
-  r.sid = QNReplyText(dic, "sid");
-  r.isck = QNReplyText(dic, "isck");
+  QNMapText(r, dic,
+            {{"z", &LoginResult::code},
+             {"x", &LoginResult::mesage},
+             {"b", &LoginResult::userName},
+             {"c", &LoginResult::urserPwd},
+             {"d", &LoginResult::sign},
+             {"e", &LoginResult::sinceTime},
+             {"rz", &LoginResult::rz},
+             {"ic", &LoginResult::isCancel},
+             {"sid", &LoginResult::sid},
+             {"isck", &LoginResult::isck}});
   r.isMustRZ = truth(dic, "frz");
-  r.rzStatus = QNReplyText(dic, "nrz");
-  r.lmitTime = QNReplyText(dic, "lmit");
+  QNMapText(r, dic, {{"nrz", &LoginResult::rzStatus}, {"lmit", &LoginResult::lmitTime}});
   return r;
 }
 
 RegisterResult RegisterResult::responseWithDic(const Value& dic) {
   RegisterResult r;
-  r.code = QNReplyText(dic, "z");
-  r.userName = QNReplyText(dic, "b");
-  r.userPwd = QNReplyText(dic, "c");
-  r.mesage = QNReplyText(dic, "d");
+  QNMapText(r, dic,
+            {{"z", &RegisterResult::code},
+             {"b", &RegisterResult::userName},
+             {"c", &RegisterResult::userPwd},
+             {"d", &RegisterResult::mesage}});
   return r;
 }
 
 rzResult rzResult::responseWithDic(const Value& dic) {
   rzResult r;
-  r.code = QNReplyText(dic, "z");
-  r.mesage = QNReplyText(dic, "b");
+  QNMapText(r, dic, {{"z", &rzResult::code}, {"b", &rzResult::mesage}});
   r.isMustRZ = truth(dic, "frz");
-  r.rzStatus = QNReplyText(dic, "nrz");
-  r.lmitTime = QNReplyText(dic, "lmit");
+  QNMapText(r, dic, {{"nrz", &rzResult::rzStatus}, {"lmit", &rzResult::lmitTime}});
   return r;
 }
 
 GetNotice GetNotice::responseWithDic(const Value& dic) {
   GetNotice r;
-  r.code = QNReplyText(dic, "code");
-  r.mesage = QNReplyText(dic, "msg");
+  QNMapText(r, dic, {{"code", &GetNotice::code}, {"msg", &GetNotice::mesage}});
   const Value& data = sub(dic, "data");
   r.content = QNReplyText(data, "content");
   // "%@" of the status as sent: an absent one reads "(null)".
@@ -71,23 +69,19 @@ GetNotice GetNotice::responseWithDic(const Value& dic) {
 
 GetMyPtbResult GetMyPtbResult::responseWithDic(const Value& dic) {
   GetMyPtbResult r;
-  r.code = QNReplyText(dic, "z");
-  r.ptb = QNReplyText(dic, "b");
-  r.mesage = QNReplyText(dic, "c");
+  QNMapText(r, dic, {{"z", &GetMyPtbResult::code}, {"b", &GetMyPtbResult::ptb}, {"c", &GetMyPtbResult::mesage}});
   return r;
 }
 
 LoginOut LoginOut::responseWithDic(const Value& dic) {
   LoginOut r;
-  r.code = QNReplyText(dic, "z");
-  r.mesage = QNReplyText(dic, "b");
+  QNMapText(r, dic, {{"z", &LoginOut::code}, {"b", &LoginOut::mesage}});
   return r;
 }
 
 CommonPayRes CommonPayRes::responseWithDic(const Value& dic) {
   CommonPayRes r;
-  r.code = QNReplyText(dic, "code");
-  r.msg = QNReplyText(dic, "msg");
+  QNMapText(r, dic, {{"code", &CommonPayRes::code}, {"msg", &CommonPayRes::msg}});
   r.mesage = r.msg;
   r.h5 = QNReplyText(dic, "data");
   r.isApp = r.h5.find("alipay_sdk") != std::string::npos;
@@ -96,33 +90,26 @@ CommonPayRes CommonPayRes::responseWithDic(const Value& dic) {
 
 AlipayInfo AlipayInfo::responseWithDic(const Value& dic) {
   AlipayInfo r;
-  r.code = QNReplyText(dic, "z");
-  r.mesage = QNReplyText(dic, "b");
-  r.signStr = QNReplyText(dic, "c");
+  QNMapText(r, dic, {{"z", &AlipayInfo::code}, {"b", &AlipayInfo::mesage}, {"c", &AlipayInfo::signStr}});
   return r;
 }
 
 NotifyServer NotifyServer::responseWithDic(const Value& dic) {
   NotifyServer r;
-  r.code = QNReplyText(dic, "z");
-  r.url = QNReplyText(dic, "c");
-  r.messge = QNReplyText(dic, "b");
+  QNMapText(r, dic, {{"z", &NotifyServer::code}, {"c", &NotifyServer::url}, {"b", &NotifyServer::messge}});
   r.mesage = r.messge;
   return r;
 }
 
 PtbPay PtbPay::responseWithDic(const Value& dic) {
   PtbPay r;
-  r.code = QNReplyText(dic, "z");
-  r.mesage = QNReplyText(dic, "c");
-  r.orderID = QNReplyText(dic, "b");
+  QNMapText(r, dic, {{"z", &PtbPay::code}, {"c", &PtbPay::mesage}, {"b", &PtbPay::orderID}});
   return r;
 }
 
 PayWay PayWay::responseWithDic(const Value& dic) {
   PayWay r;
-  r.code = QNReplyText(dic, "code");
-  r.mesage = QNReplyText(dic, "msg");
+  QNMapText(r, dic, {{"code", &PayWay::code}, {"msg", &PayWay::mesage}});
   const Value& data = sub(dic, "data");
   if (data.is_array()) r.data = data;
   return r;
@@ -130,17 +117,17 @@ PayWay PayWay::responseWithDic(const Value& dic) {
 
 HelpQQAndTel HelpQQAndTel::responseWithDic(const Value& dic) {
   HelpQQAndTel r;
-  r.QQ = QNReplyText(dic, "qq");
-  r.TEL = QNReplyText(dic, "tel");
-  r.ttbRate = QNReplyText(dic, "ttb_rate");
-  r.libaoShow = QNReplyText(dic, "libao_show");
+  QNMapText(r, dic,
+            {{"qq", &HelpQQAndTel::QQ},
+             {"tel", &HelpQQAndTel::TEL},
+             {"ttb_rate", &HelpQQAndTel::ttbRate},
+             {"libao_show", &HelpQQAndTel::libaoShow}});
   return r;
 }
 
 QuickPay QuickPay::responseWithDic(const Value& dic) {
   QuickPay r;
-  r.code = QNReplyText(dic, "code");
-  r.mesage = QNReplyText(dic, "msg");
+  QNMapText(r, dic, {{"code", &QuickPay::code}, {"msg", &QuickPay::mesage}});
   const Value& data = sub(dic, "data");
   if (data.is_object()) {
     r.url = QNReplyText(data, "url");
@@ -153,47 +140,46 @@ QuickPay QuickPay::responseWithDic(const Value& dic) {
 
 OrderRecords OrderRecords::responseWithDic(const Value& dic) {
   OrderRecords r;
-  r.code = QNReplyText(dic, "z");
-  r.mesage = QNReplyText(dic, "b");
+  QNMapText(r, dic, {{"z", &OrderRecords::code}, {"b", &OrderRecords::mesage}});
   const Value& page = sub(dic, "c");
   if (page.is_array()) r.dataArray = page;
-  r.orderID = QNReplyText(dic, "orderid");
-  r.amount = QNReplyText(dic, "amount");
-  r.Paytype = QNReplyText(dic, "paytype");
-  r.creatTime = QNReplyText(dic, "time");
-  r.creatSinceTime = QNReplyText(dic, "since");
+  QNMapText(r, dic,
+            {{"orderid", &OrderRecords::orderID},
+             {"amount", &OrderRecords::amount},
+             {"paytype", &OrderRecords::Paytype},
+             {"time", &OrderRecords::creatTime},
+             {"since", &OrderRecords::creatSinceTime}});
   return r;
 }
 
 GameDetail GameDetail::responseWithDic(const Value& dic) {
   GameDetail r;
-  r.iconURL = QNReplyText(dic, "icon");
-  r.desc = QNReplyText(dic, "desc");
-  r.downLoadURL = QNReplyText(dic, "url");
-  r.gameName = QNReplyText(dic, "name");
+  QNMapText(r, dic,
+            {{"icon", &GameDetail::iconURL},
+             {"desc", &GameDetail::desc},
+             {"url", &GameDetail::downLoadURL},
+             {"name", &GameDetail::gameName}});
   return r;
 }
 
 DiscountPayWay DiscountPayWay::responseWithDic(const Value& dic) {
   DiscountPayWay r;
-  r.code = QNReplyText(dic, "z");
-  r.mesage = QNReplyText(dic, "c");
-  r.orderID = QNReplyText(dic, "b");
+  QNMapText(r, dic, {{"z", &DiscountPayWay::code}, {"c", &DiscountPayWay::mesage}, {"b", &DiscountPayWay::orderID}});
   return r;
 }
 
 GetMyDiscountResult GetMyDiscountResult::responseWithDic(const Value& dic) {
   GetMyDiscountResult r;
-  r.code = QNReplyText(dic, "z");
-  r.mesage = QNReplyText(dic, "c");
-  r.discountNum = QNReplyText(dic, "b");
+  QNMapText(r, dic,
+            {{"z", &GetMyDiscountResult::code},
+             {"c", &GetMyDiscountResult::mesage},
+             {"b", &GetMyDiscountResult::discountNum}});
   return r;
 }
 
 WeiXinInfo WeiXinInfo::responseWithDic(const Value& dic) {
   WeiXinInfo r;
-  r.code = QNReplyText(dic, "z");
-  r.mesage = QNReplyText(dic, "b");
+  QNMapText(r, dic, {{"z", &WeiXinInfo::code}, {"b", &WeiXinInfo::mesage}});
   const Value& c = sub(dic, "c");
   r.appid = QNReplyText(c, "appid");
   r.noncestr = QNReplyText(c, "noncestr");

@@ -39,8 +39,20 @@ class PayAPITest : public ::testing::Test {
     return [this](const std::string& m) { calls.push_back("fail " + m); };
   }
   void commonPay() {
+    QNPayOrder order;
+    order.money = "6";
+    order.realMoney = "5.5";
+    order.payType = "zfb";
+    order.cid = "c-1";
+    order.orderNumber = "1700000000000123";
+    order.roleId = "role-1";
+    order.serverId = "srv-2";
+    order.productName = "Gems";
+    order.productDesc = "60 gems";
+    order.cpExtend = "cp-x";
+    order.sign = "SIG";
     QNPayAPI::doCommonPayWithMoney(
-        "6", "5.5", "zfb", "c-1", "1700000000000123", "role-1", "srv-2", "Gems", "60 gems", "cp-x", "SIG",
+        order,
         [this](const CommonPayRes& r) {
           calls.push_back(std::string("ok isApp=") + (r.isApp ? "1" : "0") + " h5=" + r.h5 + " msg=" + r.msg);
         },
@@ -81,7 +93,10 @@ TEST_F(PayAPITest, GamePurchaseSendsTheOrderTable) {
 }
 
 TEST_F(PayAPITest, GamePurchaseWithoutCouponSendsNoCid) {
-  QNPayAPI::doCommonPayWithMoney("6", "6", "wx", std::nullopt, "1", "r", "s", "n", "d", "", "S", {}, {});
+  QNPayAPI::doCommonPayWithMoney({.money = "6", .realMoney = "6", .payType = "wx", .orderNumber = "1", .roleId = "r",
+                                  .serverId = "s", .productName = "n", .productDesc = "d", .cpExtend = "",
+                                  .sign = "S"},
+                                 {}, {});
   ASSERT_TRUE(test::waitFor([&] { return server.count() == 1; }));
   EXPECT_FALSE(server.last().params.contains("cid"));
   EXPECT_EQ(server.last().params["y"], "");
@@ -208,32 +223,35 @@ TEST_F(PayAPITest, UnscreenedOrderCallsPostTheirPathAndPayType) {
     const char* passThroughKey;
   };
   auto none = [](auto&&...) {};
+  // Every field set: each call shows which keys it sends.
+  const QNPayOrder o{.money = "6", .realMoney = "6", .payType = "wx", .cid = "c", .sb = "sb", .orderNumber = "o",
+                     .discount = "d", .roleId = "r", .serverId = "s", .productName = "n", .productDesc = "l",
+                     .cpExtend = "y"};
   const std::vector<Case> cases = {
       {"wallet pay",
-       [&] { QNPayAPI::doWalletPayWithMoney("6", "6", "c", "o", "d", "r", "s", "n", "l", "y", none, none); },
+       [&] { QNPayAPI::doWalletPayWithMoney(o, none, none); },
        WalletPayURL, nullptr, "y"},
       {"h5 pay",
-       [&] { QNPayAPI::doH5PayWithMoney("6", "6", "c", "o", "d", "wx", "r", "s", "n", "l", "y", none, none); },
+       [&] { QNPayAPI::doH5PayWithMoney(o, none, none); },
        H5PayURL, "wx", "y"},
       {"alipay app",
        [&] {
-         QNPayAPI::doAlipayAppPayWithMoney("6", "6", "c", "sb", "o", "d", "r", "s", "n", "l", "y", AlipayTwoURL,
-                                           none, none);
+         QNPayAPI::doAlipayAppPayWithMoney(o, AlipayTwoURL, none, none);
        },
        AlipayTwoURL, "zfb", "n"},
       {"wechat",
        [&] {
-         QNPayAPI::doWxPayWithMoney("6", "6", "c", "sb", "o", "d", "r", "s", "n", "l", "y", GFWXH5URL, none, none);
+         QNPayAPI::doWxPayWithMoney(o, GFWXH5URL, none, none);
        },
        GFWXH5URL, "wx", "n"},
       {"coins",
-       [&] { QNPayAPI::doPtbPayWithMoney("6", "6", "c", "sb", "o", "d", "r", "s", "n", "l", "y", none, none); },
+       [&] { QNPayAPI::doPtbPayWithMoney(o, none, none); },
        PTBPayInterfaceURL, "ptb", "n"},
       {"voucher",
-       [&] { QNPayAPI::doDjqPayWithMoney("6", "6", "c", "sb", "d", "r", "s", "n", "l", "y", none, none); },
+       [&] { QNPayAPI::doDjqPayWithMoney(o, none, none); },
        DiscountPayInterfaceURL, "djq", "n"},
       {"stars",
-       [&] { QNPayAPI::doStarsPayWithMoney("6", "6", "c", "sb", "d", "r", "s", "n", "l", "y", none, none); },
+       [&] { QNPayAPI::doStarsPayWithMoney(o, none, none); },
        StarsPayURL, "xb", "n"},
   };
   for (const Case& c : cases) {

@@ -24,6 +24,7 @@ class ChannelOverHttp : public ::testing::Test {
   void SetUp() override {
     sandbox::SandboxOptions options;
     options.databasePath = ":memory:";
+    options.passwordIterations = 1000;  // cheap hashes: the tests sign in often
     std::string error;
     sb = sandbox::Sandbox::create(options, &error);
     ASSERT_TRUE(sb) << error;
@@ -73,11 +74,13 @@ class ChannelOverHttp : public ::testing::Test {
 
   // The publisher side of a payment: confirm the channel login, then create an order.
   Value publisherOrder(const LoginResult& login, const std::string& amount) {
+    std::string token;  // the publisher's session, as its client sends it
     auto post = [&](const std::string& path, const Value& params) -> Value {
       HttpRequest r;
       r.method = "POST";
       r.url = listener->baseUrl() + path;
       r.headers = {{"Content-Type", "text/html"}};
+      if (!token.empty()) r.headers.emplace_back("Authorization", "Bearer " + token);
       r.body = body::encode(params);
       HttpResponse resp = CurlTransport::perform(r);
       return body::decode(resp.body).value_or(Value());
@@ -86,6 +89,7 @@ class ChannelOverHttp : public ::testing::Test {
     Value pl = post("/sdkstandard/login/index",
                     {{"extrasparams", extras.dump()}, {"gameid", "1001"}, {"channelname", "77"}});
     EXPECT_EQ(valueInt(pl, "a"), 1) << pl.dump();
+    token = normalized(pl["c"], "token");
     Value order = post("/sdkstandard/pay/indexnew", {{"username", pl["c"]["username"]},
                                                      {"cporderid", "cp-" + getOrderNumber()},
                                                      {"amount", amount},
@@ -213,8 +217,9 @@ TEST_F(ChannelOverHttp, PurchaseOrdersGiveEachOutcomeShape) {
     Value order = publisherOrder(login, "6");
     await([&] {
       QNPayAPI::doCommonPayWithMoney(
-          "6", c.realMoney, c.payType, std::nullopt, getOrderNumber(), "r-1", "s1", "Gems", "60 gems",
-          normalized(order, "orderid"), normalized(order, "sign"),
+          {.money = "6", .realMoney = c.realMoney, .payType = c.payType, .orderNumber = getOrderNumber(),
+           .roleId = "r-1", .serverId = "s1", .productName = "Gems", .productDesc = "60 gems",
+           .cpExtend = normalized(order, "orderid"), .sign = normalized(order, "sign")},
           [&](const CommonPayRes& r) {
             calls.push_back(std::string("ok isApp=") + (r.isApp ? "1" : "0") + " h5=" + r.h5 + " msg=" +
                             (r.h5.empty() ? "" : r.msg));
