@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/BoundedText.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 
@@ -33,7 +34,7 @@ void QNGameOverView::build() {
   box->addSubview(title);
 
   showL_ = std::make_shared<ui::Label>(ui::Rect{{20, 52}, {width - 40, 70}});
-  showL_->setText(text_);
+  showL_->setText(boundedText(text_));
   showL_->setFont(ui::Font::system(15));
   showL_->setTextColor(ui::Color::hex("#333333"));
   showL_->setTextAlignment(ui::TextAlignment::Center);
