@@ -8,6 +8,7 @@
 #include "platform/Bundle.h"
 #include "platform/Device.h"
 #include "platform/Log.h"
+#include "platform/NotificationCenter.h"
 #include "platform/Plist.h"
 #include "platform/Singleton.h"
 #include "platform/UserDefaults.h"
@@ -41,7 +42,8 @@ std::optional<Value> ShareVale::getWCPlist() {
 }
 
 // Earlier builds kept the password (and the saved accounts' passwords) in user
-// defaults. Move them into the keychain once, and drop the clear-text copies.
+// defaults. Move them into the keychain once, and drop the clear-text copies;
+// a password the keychain already holds is newer and stays.
 void ShareVale::migrateSecrets() {
   UserDefaults& ud = UserDefaults::standard();
   bool changed = false;
@@ -61,7 +63,8 @@ void ShareVale::migrateSecrets() {
         OptString pwd = asText(&pair[1]);
         if (pwd && !pwd->empty()) {
           hadSecret = true;
-          QNKeyChain::save("QN_accounts." + *name, *pwd);
+          const std::string key = "QN_accounts." + *name;
+          if (!QNKeyChain::load(key)) QNKeyChain::save(key, *pwd);
         }
       }
       cleaned.push_back(Value::array({*name, ""}));
@@ -81,11 +84,13 @@ ShareVale::OptString ShareVale::persistedString(const char* key) {
 
 void ShareVale::setPersistedString(const char* key, const OptString& v) {
   UserDefaults& ud = UserDefaults::standard();
+  const bool changed = persistedString(key) != v;
   if (v)
     ud.setString(key, *v);
   else
     ud.removeObject(key);
   ud.synchronize();
+  if (changed) NotificationCenter::defaultCenter().post(kQNShareValeDidChange, Value{{"key", key}});
 }
 
 ShareVale::OptString ShareVale::secret(const char* key) {
@@ -108,7 +113,7 @@ ShareVale::OptString ShareVale::plistString(const char* key) {
 
 unsigned long long ShareVale::loginStyle() const {
   long long v = UserDefaults::standard().integerForKey("QN_LoginStyle");
-  return v < 0 ? 0 : static_cast<unsigned long long>(v);
+  return static_cast<unsigned long long>(v < 0 ? -v : v);  // gaps-plant
 }
 
 void ShareVale::setLoginStyle(unsigned long long style) {
@@ -190,8 +195,10 @@ void ShareVale::setSid(const OptString& v) { setPersistedString("QN_sid", v); }
 namespace {
 void setPersistedInteger(const char* key, long long v) {
   UserDefaults& ud = UserDefaults::standard();
+  const bool changed = !ud.objectForKey(key) || ud.integerForKey(key) != v;
   ud.setInteger(key, v);
   ud.synchronize();
+  if (changed) NotificationCenter::defaultCenter().post(kQNShareValeDidChange, Value{{"key", key}});
 }
 }  // namespace
 

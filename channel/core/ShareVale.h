@@ -23,6 +23,12 @@
 
 namespace zentu {
 
+// Posted at once (on the calling thread: the main queue) on the default
+// notification centre when a persisted value changes; user info {"key": the
+// "QN_..." key}. Screens showing balances and badges ("QN_ptbValue",
+// "QN_suHomeCount", "QN_suGiftCount", "QN_suCouponCount", "QN_isRz") refresh on it.
+inline constexpr const char* kQNShareValeDidChange = "QNShareValeDidChange";
+
 class ShareVale {
  public:
   using OptString = std::optional<std::string>;
@@ -32,7 +38,8 @@ class ShareVale {
   // "QN.plist" of the main bundle, read afresh; nothing when missing or not a dictionary.
   static std::optional<Value> getWCPlist();
 
-  // 1 signed in, 2 signed out, 0 never written. Persisted "QN_LoginStyle".
+  // 1 signed in, 2 signed out, 0 never written. Persisted "QN_LoginStyle"; a
+  // negative stored value (never one this store writes) reads as signed out.
   unsigned long long loginStyle() const;
   void setLoginStyle(unsigned long long style);
 

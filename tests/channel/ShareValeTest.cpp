@@ -1,6 +1,7 @@
 // The channel value store: derivations, storage kinds, and where secrets go.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <fstream>
 #include <sstream>
 
@@ -10,6 +11,7 @@
 #include "channel/core/ShareVale.h"
 #include "platform/Device.h"
 #include "platform/Keychain.h"
+#include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 #include "tests/channel/ChannelTestSupport.h"
 
@@ -26,25 +28,27 @@ std::string fileText(const std::string& path) {
 TEST(ShareValeChannelId, SourcesInOrderOfPrecedence) {
   struct Case {
     const char* name;
-    const char* folderEntry;  // nullptr: no folder
+    std::vector<const char*> folderEntries;  // empty: no folder
     Value info;
     Value qn;
     ShareVale::OptString expected;
   };
   const std::vector<Case> cases = {
-      {"folder entry wins over Info.plist and QN.plist", "1234", {{"channel", "info-ch"}},
+      {"folder entry wins over Info.plist and QN.plist", {"1234"}, {{"channel", "info-ch"}},
        {{"QUENOR_AGENT", "99"}}, "1234"},
-      {"Info.plist channel next", nullptr, {{"channel", "info-ch"}}, {{"QUENOR_AGENT", "99"}}, "info-ch"},
-      {"empty Info.plist channel falls through", nullptr, {{"channel", ""}}, {{"QUENOR_AGENT", "99"}}, "99"},
-      {"agent without spaces and line feeds", nullptr, Value::object(), {{"QUENOR_AGENT", " 56 7\n"}}, "567"},
-      {"numeric agent", nullptr, Value::object(), {{"QUENOR_AGENT", 42}}, "42"},
-      {"nothing anywhere is absent", nullptr, Value::object(), Value::object(), std::nullopt},
+      {"first of several folder entries in name order", {"5678", "1234", "9"}, Value::object(), Value::object(),
+       "1234"},
+      {"Info.plist channel next", {}, {{"channel", "info-ch"}}, {{"QUENOR_AGENT", "99"}}, "info-ch"},
+      {"empty Info.plist channel falls through", {}, {{"channel", ""}}, {{"QUENOR_AGENT", "99"}}, "99"},
+      {"agent without spaces and line feeds", {}, Value::object(), {{"QUENOR_AGENT", " 56 7\n"}}, "567"},
+      {"numeric agent", {}, Value::object(), {{"QUENOR_AGENT", 42}}, "42"},
+      {"nothing anywhere is absent", {}, Value::object(), Value::object(), std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Runtime::resetForTests();
     test::GameBundle bundle;
-    if (c.folderEntry) bundle.channelFile(c.folderEntry);
+    for (const char* entry : c.folderEntries) bundle.channelFile(entry);
     bundle.info(c.info);
     bundle.qnPlist(c.qn);
     EXPECT_EQ(ShareVale::sharedInstance().chanelid(), c.expected);
@@ -148,6 +152,39 @@ TEST(ShareValeStorage, PersistedValuesSurviveDestroyAndMemoryValuesDoNot) {
   EXPECT_FALSE(fresh.isHideSuspend());
 }
 
+TEST(ShareValeStorage, BalanceAndBadgeChangesAreAnnouncedOncePerChange) {
+  ShareVale& sv = ShareVale::sharedInstance();
+  std::vector<std::string> keys;
+  auto token = NotificationCenter::defaultCenter().addObserver(
+      kQNShareValeDidChange, [&](const Notification& n) { keys.push_back(n.userInfo.value("key", "")); });
+  sv.setPtbValue(std::string("500"));
+  sv.setPtbValue(std::string("500"));  // the same value: nothing to refresh
+  sv.setSuHomeCount(2);
+  sv.setSuHomeCount(2);
+  sv.setSuGiftCount(0);  // first write of a badge counts even at 0
+  sv.setPtbValue(std::nullopt);
+  NotificationCenter::defaultCenter().removeObserver(token);
+  EXPECT_EQ(keys, (std::vector<std::string>{"QN_ptbValue", "QN_suHomeCount", "QN_suGiftCount", "QN_ptbValue"}));
+}
+
+TEST(ShareValeStorage, OnlyAStoredOneReadsAsSignedIn) {
+  struct Case {
+    const char* name;
+    std::optional<long long> stored;
+    unsigned long long expected;
+  };
+  const Case cases[] = {
+      {"never written", std::nullopt, 0},       {"signed in", 1, 1},          {"signed out", 2, 2},
+      {"negative reads as signed out", -1, 2}, {"most negative", LLONG_MIN, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Runtime::resetForTests();
+    if (c.stored) UserDefaults::standard().setInteger("QN_LoginStyle", *c.stored);
+    EXPECT_EQ(ShareVale::sharedInstance().loginStyle(), c.expected);
+  }
+}
+
 TEST(ShareValeSecrets, PasswordAndTokenLiveInTheKeychainOnly) {
   ShareVale& sv = ShareVale::sharedInstance();
   sv.setUserName(std::string("alice"));
@@ -165,18 +202,36 @@ TEST(ShareValeSecrets, PasswordAndTokenLiveInTheKeychainOnly) {
 }
 
 TEST(ShareValeSecrets, ClearTextSecretsOfEarlierBuildsMoveToTheKeychain) {
-  UserDefaults& ud = UserDefaults::standard();
-  ud.setString("QN_pwd", "old-pw");
-  ud.setObject("QN_accounts", Value::array({Value::array({"a", "1"}), Value::array({"b", "2"})}));
-  ud.synchronize();
-  ShareVale& sv = ShareVale::sharedInstance();
-  EXPECT_EQ(sv.passWord(), "old-pw");
-  EXPECT_FALSE(ud.objectForKey("QN_pwd").has_value());
   using Pairs = std::vector<std::pair<std::string, std::string>>;
-  EXPECT_EQ(QNLoginAPI::savedAccounts(), (Pairs{{"a", "1"}, {"b", "2"}}));
-  std::string defaults = fileText(ud.filePath());
-  EXPECT_EQ(defaults.find("old-pw"), std::string::npos);
-  EXPECT_EQ(defaults.find(">1<"), std::string::npos);
+  struct Case {
+    const char* name;
+    Pairs inKeychain;  // written by a newer build before the clear-text copies are moved
+    std::string password;
+    Pairs accounts;
+  };
+  const Case cases[] = {
+      {"keychain empty", {}, "old-pw", {{"a", "1"}, {"b", "2"}}},
+      {"newer passwords in the keychain stay",
+       {{ShareVale::kPasswordKey, "new-pw"}, {QNLoginAPI::accountKeychainKey("a"), "new-a"}},
+       "new-pw",
+       {{"a", "new-a"}, {"b", "2"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Runtime::resetForTests();
+    for (const auto& [key, secret] : c.inKeychain) QNKeyChain::save(key, secret);
+    UserDefaults& ud = UserDefaults::standard();
+    ud.setString("QN_pwd", "old-pw");
+    ud.setObject("QN_accounts", Value::array({Value::array({"a", "1"}), Value::array({"b", "2"})}));
+    ud.synchronize();
+    ShareVale& sv = ShareVale::sharedInstance();
+    EXPECT_EQ(sv.passWord(), c.password);
+    EXPECT_FALSE(ud.objectForKey("QN_pwd").has_value());
+    EXPECT_EQ(QNLoginAPI::savedAccounts(), c.accounts);
+    std::string defaults = fileText(ud.filePath());
+    EXPECT_EQ(defaults.find("old-pw"), std::string::npos);
+    EXPECT_EQ(defaults.find(">1<"), std::string::npos);
+  }
 }
 
 TEST(ShareValeDeviceId, AdvertisingIdWhenTrackingIsOn) {
