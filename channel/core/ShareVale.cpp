@@ -113,7 +113,7 @@ ShareVale::OptString ShareVale::plistString(const char* key) {
 
 unsigned long long ShareVale::loginStyle() const {
   long long v = UserDefaults::standard().integerForKey("QN_LoginStyle");
-  return static_cast<unsigned long long>(v < 0 ? -v : v);  // gaps-plant
+  return v < 0 ? 2 : static_cast<unsigned long long>(v);
 }
 
 void ShareVale::setLoginStyle(unsigned long long style) {
