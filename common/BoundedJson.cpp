@@ -10,6 +10,27 @@ namespace {
 
 std::string scalarText(const Value& v) { return v.dump(-1, ' ', false, Value::error_handler_t::replace); }
 
+// Whether the value nests more than `limit` arrays and objects, found without recursion.
+bool nestsDeeperThan(const Value& value, std::size_t limit) {
+  struct Open {
+    const Value* container;
+    Value::const_iterator next;
+  };
+  if (!value.is_structured()) return false;
+  std::vector<Open> open{{&value, value.cbegin()}};
+  while (!open.empty()) {
+    if (open.size() > limit) return true;
+    Open& top = open.back();
+    if (top.next == top.container->cend()) {
+      open.pop_back();
+      continue;
+    }
+    const Value& member = *top.next++;
+    if (member.is_structured()) open.push_back({&member, member.cbegin()});
+  }
+  return false;
+}
+
 }  // namespace
 
 std::size_t jsonNestingDepth(std::string_view text, std::size_t maxDepth) {
@@ -62,7 +83,9 @@ std::optional<Value> parseReplyJson(std::string_view text, std::string* error, s
 }
 
 std::string jsonText(const Value& value) {
-  if (!value.is_structured()) return scalarText(value);
+  // The library's writer recurses once per level: fine (and fastest) for the
+  // nesting a reply may have, replaced by a stack of our own beyond it.
+  if (!nestsDeeperThan(value, kReplyNestingLimit)) return scalarText(value);
   struct Open {
     const Value* container;
     Value::const_iterator next;

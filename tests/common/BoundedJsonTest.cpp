@@ -79,6 +79,19 @@ TEST(BoundedJson, TextIsTheLibrarysCompactText) {
   };
   for (const auto& v : cases) {
     EXPECT_EQ(jsonText(v), v.dump(-1, ' ', false, Value::error_handler_t::replace));
+    // The same inside more nesting than the library's writer is trusted with
+    // (arrays and objects with escaped keys in turn, siblings on every level).
+    Value deep = v;
+    for (int level = 0; level < 70; ++level) {
+      Value outer = level % 2 ? Value{{"k\"" + std::to_string(level), nullptr}} : Value::array({1.5, "中"});
+      if (outer.is_object()) {
+        outer["v"] = std::move(deep);
+      } else {
+        outer.push_back(std::move(deep));
+      }
+      deep = std::move(outer);
+    }
+    EXPECT_EQ(jsonText(deep), deep.dump(-1, ' ', false, Value::error_handler_t::replace));
   }
 }
 
