@@ -277,23 +277,40 @@ TEST_F(LoginAPITest, ReplyShapesGiveExactlyOneCallbackWithItsValues) {
 }
 
 TEST_F(LoginAPITest, LoginStoresTokenAndBoxAddressBeforeSuccessRuns) {
-  server.onCoded(LoginURL, {{"z", 1}, {"b", "alice"}, {"tk", "T9"}, {"url", "http://box"}, {"frz", 1}});
-  ShareVale::OptString tokenSeen, urlSeen;
-  bool mustRZ = false;
-  run([&] {
-    QNLoginAPI::LonginWithUsername(
-        "alice", "pw",
-        [&](const LoginResult& r) {
-          tokenSeen = ShareVale::sharedInstance().loginToken();
-          urlSeen = ShareVale::sharedInstance().iosWapBoxUrl();
-          mustRZ = r.isMustRZ;
-          calls.push_back("ok");
-        },
-        fail2());
-  });
-  EXPECT_EQ(tokenSeen, "T9");
-  EXPECT_EQ(urlSeen, "http://box");
-  EXPECT_TRUE(mustRZ);
+  using Login = std::function<void(std::function<void(const LoginResult&)>)>;
+  struct Case {
+    const char* name;
+    const char* path;
+    Login login;
+    const char* url;  // the box address success sees; the token login leaves it alone
+  };
+  const std::vector<Case> cases = {
+      {"password", LoginURL, [&](auto ok) { QNLoginAPI::LonginWithUsername("alice", "pw", ok, fail2()); },
+       "http://box"},
+      {"phone", PhoneYzmLoginURL,
+       [&](auto ok) { QNLoginAPI::doPhoneYzmLoginWithNumber("139", "1", ok, fail2()); }, "http://box"},
+      {"token (quick login)", QuickLoginURL, [&](auto ok) { QNLoginAPI::doNoPwdLoginWithSuccess(ok, fail2()); },
+       "http://old"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ShareVale::sharedInstance().setLoginToken(std::string("tok-1"));
+    ShareVale::sharedInstance().setIosWapBoxUrl(std::string("http://old"));
+    server.onCoded(c.path, {{"z", 1}, {"b", "alice"}, {"tk", "T9"}, {"url", "http://box"}, {"frz", 1}});
+    ShareVale::OptString tokenSeen, urlSeen;
+    bool mustRZ = false;
+    run([&] {
+      c.login([&](const LoginResult& r) {
+        tokenSeen = ShareVale::sharedInstance().loginToken();
+        urlSeen = ShareVale::sharedInstance().iosWapBoxUrl();
+        mustRZ = r.isMustRZ;
+        calls.push_back("ok");
+      });
+    });
+    EXPECT_EQ(tokenSeen, "T9");
+    EXPECT_EQ(urlSeen, c.url);
+    EXPECT_TRUE(mustRZ);
+  }
 }
 
 TEST_F(LoginAPITest, RefusedLoginLeavesShareValeAlone) {
