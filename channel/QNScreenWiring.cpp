@@ -3,11 +3,17 @@
 #include "channel/QNSdkInitUtil.h"
 
 #include "channel/account/QNGameOverView.h"
+#include "channel/account/QNLoginVC.h"
+#include "channel/account/QNSuSubNameVC.h"
 #include "channel/center/PyxHelperBtn.h"
 #include "channel/center/QNSuTabBarVC.h"
+#include "channel/pay/QNPayPlug.h"
+#include "channel/pay/QNPayVC.h"
+#include "channel/pay/QNSuPtbVC.h"
 #include "channel/ui/PyxWindowManager.h"
 #include "channel/ui/QNScreenLinks.h"
 #include "platform/ui/App.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
 
 namespace zentu {
@@ -19,12 +25,29 @@ void QNSdkInitUtil::wireScreenLinks() {
   links.payScreenClosed = [] { sharedInstance().setIsPaying(false); };
 
   // ---- account ----
+  links.openLogin = [](QNLoginVC::SuccessBlock success, QNFailedBlock failed) {
+    QNLoginVC::loadAlterLoginVCResultSuccess(std::move(success), std::move(failed));
+  };
+  links.openSubAccounts = [](const std::shared_ptr<ui::ViewController>& from) {
+    if (auto* nav = from ? from->navigationController() : nullptr) nav->pushViewController(QNSuSubNameVC::make(), true);
+  };
   links.showGameOver = [](const std::string& message, std::function<void()> back) {
     auto window = PyxWindowManager::topVisibleWindow();
     if (!window) return;
     auto view = QNGameOverView::initWithFrame(ui::Screen::bounds(), message);
     view->setBackBlock(std::move(back));
     window->addSubview(view);
+  };
+
+  // ---- pay ----
+  links.openPay = [](const QNScreenLinks::PayOrder& order, QNPayVC::SuccessBlock success,
+                     QNPayVC::FailedBlock failed) {
+    QNPayVC::loadToPayVCWithroleid(order, std::move(success), std::move(failed));
+  };
+  links.alipayResult = [](const Value& resultDic) { QNPayPlug::sharedInstance().setAlipayResultDic(resultDic); };
+  links.openTopUp = [](const std::shared_ptr<ui::ViewController>& from) {
+    auto* nav = from ? from->navigationController() : nullptr;
+    if (nav) nav->pushViewController(QNSuPtbVC::make(Value::object(), nullptr), true);
   };
 
   // ---- center ----
