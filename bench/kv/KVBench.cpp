@@ -2,18 +2,32 @@
 // of 4 KiB: save, read (with its access-time update) and trim to half the size.
 //
 //   Bare*     the same schema and statements in a plain loop of prepared
-//             statements: the most this design can give.
+//             statements, doing the work the store does: saves one
+//             autocommit insert each; reads with the access times kept
+//             aside and written in the same batches (a flush at 16384
+//             pending keys, one transaction, one multi-key update per
+//             second of reads and per 500 keys, in key order) and the
+//             final flush inside the timed region; unbatched reads one
+//             update each; trims in the same 16-row transactions, then a
+//             checkpoint. The most this design can give.
 //   LevelDB*  an outside reference (no access times: its reads are plain gets,
 //             its trim deletes the first half of the keys).
 //
 // Each iteration works on a fresh folder; set-up runs with the timer paused.
+// At the end the store's time over the equal bare loop is printed for every
+// row, wall and CPU (goal: at most 1.10).
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
+#include <map>
 #include <random>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "common/kv/QNKVStorage.h"
@@ -106,6 +120,10 @@ void readStore(benchmark::State& state, bool batching) {
       auto value = store->getItemValueForKey(keys()[i]);
       if (!value) state.SkipWithError("read failed");
       bytes += value ? value->size() : 0;
+    }
+    if (batching) {  // the final flush of pending access times, timed
+      store->setAccessTimeBatching(false);
+      store->setAccessTimeBatching(true);
     }
   }
   benchmark::DoNotOptimize(bytes);
@@ -209,13 +227,59 @@ void BM_Save_BareSQLite(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kItems);
 }
 
-void BM_Read_BareSQLite(benchmark::State& state) {
+// Access times kept aside as the store keeps them: written when 16384 keys are
+// pending or the oldest waited 60 seconds, and at the end.
+class BareAccessTimes {
+ public:
+  explicit BareAccessTimes(Bare& bare) : bare_(bare) {}
+  void note(const std::string& key) {
+    const int t = unixNow();
+    if (pending_.empty()) since_ = t;
+    pending_[key] = t;
+    if (pending_.size() >= 16384 || t - since_ >= 60) flush();
+  }
+  bool flush() {
+    if (pending_.empty()) return true;
+    std::vector<std::pair<int, std::string>> ordered;
+    ordered.reserve(pending_.size());
+    for (auto& [key, time] : pending_) ordered.emplace_back(time, key);
+    pending_.clear();
+    std::sort(ordered.begin(), ordered.end());
+    bool ok = sqlite3_exec(bare_.db, "begin immediate;", nullptr, nullptr, nullptr) == SQLITE_OK;
+    for (std::size_t i = 0; ok && i < ordered.size();) {
+      const int time = ordered[i].first;
+      std::size_t n = 0;
+      while (i + n < ordered.size() && ordered[i + n].first == time && n < 500) ++n;
+      std::string sql = "update manifest set last_access_time = " + std::to_string(time) + " where key in (";
+      for (std::size_t k = 0; k < n; ++k) sql += k ? ",?" : "?";
+      sql += ");";
+      sqlite3_stmt* stmt = nullptr;
+      ok = sqlite3_prepare_v2(bare_.db, sql.c_str(), static_cast<int>(sql.size()), &stmt, nullptr) == SQLITE_OK;
+      for (std::size_t k = 0; ok && k < n; ++k) {
+        const std::string& key = ordered[i + k].second;
+        sqlite3_bind_text(stmt, static_cast<int>(k + 1), key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+      }
+      ok = ok && sqlite3_step(stmt) == SQLITE_DONE;
+      sqlite3_finalize(stmt);
+      i += n;
+    }
+    return sqlite3_exec(bare_.db, ok ? "commit;" : "rollback;", nullptr, nullptr, nullptr) == SQLITE_OK && ok;
+  }
+
+ private:
+  Bare& bare_;
+  std::unordered_map<std::string, int> pending_;
+  int since_ = 0;
+};
+
+void readBare(benchmark::State& state, bool batching) {
   std::size_t size = static_cast<std::size_t>(state.range(0));
   std::string dir = freshFolder();
   auto bare = std::make_unique<Bare>(dir);
   bareFill(*bare, size);
   sqlite3_stmt* select = bare->prepare(kInlineValue);
   sqlite3_stmt* touch = bare->prepare(kTouch);
+  BareAccessTimes pending(*bare);
   std::size_t bytes = 0;
   for (auto _ : state) {
     for (int i : readOrder()) {
@@ -229,11 +293,16 @@ void BM_Read_BareSQLite(benchmark::State& state) {
         state.SkipWithError("read failed");
       }
       sqlite3_reset(select);
+      if (batching) {
+        pending.note(key);
+        continue;
+      }
       sqlite3_bind_int(touch, 1, unixNow());
       sqlite3_bind_text(touch, 2, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
       sqlite3_step(touch);
       sqlite3_reset(touch);
     }
+    if (batching && !pending.flush()) state.SkipWithError("flush failed");
   }
   benchmark::DoNotOptimize(bytes);
   state.SetItemsProcessed(state.iterations() * kItems);
@@ -242,6 +311,9 @@ void BM_Read_BareSQLite(benchmark::State& state) {
   bare.reset();
   removeFolder(dir);
 }
+
+void BM_Read_BareSQLite(benchmark::State& state) { readBare(state, true); }
+void BM_Read_BareSQLiteUnbatched(benchmark::State& state) { readBare(state, false); }
 
 void BM_Trim_BareSQLite(benchmark::State& state) {
   std::size_t size = static_cast<std::size_t>(state.range(0));
@@ -267,6 +339,7 @@ void BM_Trim_BareSQLite(benchmark::State& state) {
       }
       sqlite3_reset(oldest);
       if (batch.empty()) break;
+      sqlite3_exec(bare->db, "begin immediate;", nullptr, nullptr, nullptr);
       for (const auto& [key, itemSize] : batch) {
         if (sum <= limit) break;
         sqlite3_bind_text(del, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
@@ -274,6 +347,7 @@ void BM_Trim_BareSQLite(benchmark::State& state) {
         sqlite3_reset(del);
         sum -= itemSize;
       }
+      if (sqlite3_exec(bare->db, "commit;", nullptr, nullptr, nullptr) != SQLITE_OK) state.SkipWithError("commit failed");
     }
     sqlite3_finalize(oldest);
     sqlite3_finalize(del);
@@ -359,6 +433,7 @@ KV_BENCH(BM_Save_BareSQLite);
 KV_BENCH(BM_Read_QNKVStorage);
 KV_BENCH(BM_Read_QNKVStorageUnbatched);
 KV_BENCH(BM_Read_BareSQLite);
+KV_BENCH(BM_Read_BareSQLiteUnbatched);
 KV_BENCH(BM_Trim_QNKVStorage);
 KV_BENCH(BM_Trim_BareSQLite);
 #ifdef ZENTU_BENCH_LEVELDB
@@ -367,6 +442,45 @@ KV_BENCH(BM_Read_LevelDB);
 KV_BENCH(BM_Trim_LevelDB);
 #endif
 
+// Console output as usual, plus each run's wall and CPU time per iteration kept
+// for the ratios printed at the end.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const auto& run : runs) times_[run.benchmark_name()] = {run.GetAdjustedRealTime(), run.GetAdjustedCPUTime()};
+    ConsoleReporter::ReportRuns(runs);
+  }
+  void printRatio(const std::string& what, const std::string& store, const std::string& bare) const {
+    auto s = times_.find(store), b = times_.find(bare);
+    if (s == times_.end() || b == times_.end() || b->second.first <= 0 || b->second.second <= 0) return;
+    const double wall = s->second.first / b->second.first, cpu = s->second.second / b->second.second;
+    const bool met = wall <= 1.10 && cpu <= 1.10;
+    std::printf("%-30s wall %5.2fx  CPU %5.2fx  (goal <= 1.10: %s)\n", what.c_str(), wall, cpu,
+                met ? "met" : "NOT MET");
+  }
+
+ private:
+  std::map<std::string, std::pair<double, double>> times_;
+};
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  std::printf("\nStore over the equal bare SQLite loop in this run (store time / bare time):\n");
+  for (const char* size : {"100", "4096"}) {
+    const std::string suffix = std::string("/") + size + "/iterations:3";
+    const std::pair<const char*, const char*> rows[] = {
+        {"Save", "Save_BareSQLite"}, {"Read", "Read_BareSQLite"},
+        {"ReadUnbatched", "Read_BareSQLiteUnbatched"}, {"Trim", "Trim_BareSQLite"}};
+    for (const auto& [row, bare] : rows) {
+      const std::string store = std::string("BM_") + row + "_QNKVStorage";
+      const std::string storeName = std::string(row) == "ReadUnbatched" ? "BM_Read_QNKVStorageUnbatched" : store;
+      reporter.printRatio(std::string(row) + " " + size + " B", storeName + suffix, std::string("BM_") + bare + suffix);
+    }
+  }
+  benchmark::Shutdown();
+  return 0;
+}
