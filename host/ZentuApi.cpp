@@ -1,6 +1,7 @@
 #include "host/ZentuApi.h"
 
 #include <cstdlib>
+#include <string_view>
 
 #include "common/ValueHelpers.h"
 #include "host/HostLog.h"
@@ -19,6 +20,8 @@ void put(Value& params, const char* key, const std::string& value) { params[key]
 
 struct PublisherSession {
   std::string userId;
+  std::string token;        // the publisher login's token, sent on publisher paths
+  std::string miniSession;  // the mini login's "d", sent on mini paths
 };
 
 // The publisher user id; absent until a publisher login stored one.
@@ -29,11 +32,14 @@ std::optional<std::string> signedInUserId() {
 }
 
 void post(const char* path, const Value& params, ZentuNetBlock block) {
+  const PublisherSession& session = Singleton<PublisherSession>::instance();
+  bool mini = std::string_view(path).rfind("/sdkmini/", 0) == 0;
   ZentuNetTool::ZT_netPostWithUrl(ZentuApi::urlForPath(path), params,
                                   [block = std::move(block)](const std::optional<Value>& reply,
                                                              const std::optional<ZentuNetError>& error) {
                                     if (block) block(reply, error);
-                                  });
+                                  },
+                                  mini ? session.miniSession : session.token);
 }
 
 }  // namespace
@@ -41,6 +47,8 @@ void post(const char* path, const Value& params, ZentuNetBlock block) {
 void ZentuApi::setPublisherUserId(const std::string& uid) { Singleton<PublisherSession>::instance().userId = uid; }
 
 const std::string& ZentuApi::publisherUserId() { return Singleton<PublisherSession>::instance().userId; }
+
+void ZentuApi::setPublisherToken(const std::string& token) { Singleton<PublisherSession>::instance().token = token; }
 
 std::string ZentuApi::urlForPath(const char* path) { return ZentuSDKGameConfig::publisherBaseURL() + path; }
 
@@ -201,7 +209,14 @@ void ZentuApi::ZT_payOrderInfo(const ZentuSDKPayOrderInfo& order, const ZentuSDK
 }
 
 void ZentuApi::ZT_chanelLogin(const std::string& username, const std::string& pwd, ZentuNetBlock block) {
-  post(kMiniLoginPath, accountParameters(username, pwd), std::move(block));
+  post(kMiniLoginPath, accountParameters(username, pwd),
+       [block = std::move(block)](const std::optional<Value>& reply, const std::optional<ZentuNetError>& error) {
+         // The login's "d" is the session the mini paths carry from now on.
+         if (reply && reply->is_object() && valueInt(*reply, "z") == 1) {
+           Singleton<PublisherSession>::instance().miniSession = normalized(*reply, "d");
+         }
+         if (block) block(reply, error);
+       });
 }
 
 void ZentuApi::ZT_channelRegiser(const std::string& username, const std::string& pwd, ZentuNetBlock block) {

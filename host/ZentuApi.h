@@ -31,6 +31,8 @@ class ZentuApi {
   // signed out); the calls that name the player send it.
   static void setPublisherUserId(const std::string& uid);
   static const std::string& publisherUserId();
+  // The publisher login's token, sent with every publisher request ("" once logged out).
+  static void setPublisherToken(const std::string& token);
 
   // Publisher base URL followed by the path.
   static std::string urlForPath(const char* path);

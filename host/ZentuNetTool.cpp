@@ -6,12 +6,14 @@
 
 namespace zentu {
 
-void ZentuNetTool::ZT_netPostWithUrl(const std::string& url, const Value& parameter, ZentuNetBlock block) {
+void ZentuNetTool::ZT_netPostWithUrl(const std::string& url, const Value& parameter, ZentuNetBlock block,
+                                     const std::string& session) {
   HttpRequest request;
   request.method = "POST";
   request.url = url;
   request.timeoutSeconds = kTimeoutSeconds;
   request.headers.emplace_back("Content-Type", "text/html");
+  if (!session.empty()) request.headers.emplace_back("Authorization", "Bearer " + session);
   request.body = ZentuDataFunc::codingJSON(parameter).value_or(std::string());
 
   auto completion = [block = std::move(block)](HttpResponse response) {

@@ -7,6 +7,7 @@
 //   reply not decodable       -> (nothing, no error)
 //   no reply (refused, time-out, DNS, reset) -> (empty dictionary, error)
 // The HTTP status is not looked at. Sends through HttpTransport::shared().
+// A non-empty `session` goes out as "Authorization: Bearer <session>".
 #pragma once
 
 #include <functional>
@@ -27,7 +28,8 @@ using ZentuNetBlock = std::function<void(const std::optional<Value>& reply, cons
 class ZentuNetTool {
  public:
   static constexpr double kTimeoutSeconds = 15.0;
-  static void ZT_netPostWithUrl(const std::string& url, const Value& parameter, ZentuNetBlock block);
+  static void ZT_netPostWithUrl(const std::string& url, const Value& parameter, ZentuNetBlock block,
+                                const std::string& session = {});
 };
 
 }  // namespace zentu

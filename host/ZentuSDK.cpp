@@ -180,6 +180,7 @@ void ZentuSDK::doSignUserWithDic(const Value& dic) {
       self->userid_ = normalized(c, "username");
       ZentuApi::setPublisherUserId(self->userid_);
       self->userToken_ = normalized(c, "token");
+      ZentuApi::setPublisherToken(self->userToken_);
       self->loginTime_ = normalized(c, "logintime");
       // Text whatever JSON type the server used; absent or null gives "".
       result["uid"] = normalized(c, "username");
@@ -403,6 +404,7 @@ void ZentuSDK::sendZentuLoginNoti(const Value& result) { post(kZentuSDKNotiLogin
 void ZentuSDK::sendZentuLogoutNoti(const Value& result) {
   userid_.clear();
   ZentuApi::setPublisherUserId("");
+  ZentuApi::setPublisherToken("");
   post(kZentuSDKNotiLogout, "聚合登出通知", result);
 }
 void ZentuSDK::sendZentuPayNoti(const Value& result) { post(kZentuSDKNotiRecharge, "聚合支付通知", result); }

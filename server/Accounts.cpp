@@ -28,7 +28,7 @@ namespace accounts {
 
 namespace {
 constexpr int kSecretsKept = 5;
-constexpr double kSessionLifetime = 86400;
+constexpr int kSignsKeptPerName = 5;
 const char* kAccountColumns =
     "SELECT id, username, phone, verified, force_rz, play_limited, birth, real_name, id_masked FROM accounts ";
 
@@ -84,7 +84,7 @@ std::optional<Account> create(Sandbox& sandbox, const NewAccount& a) {
   Value salt = nullptr, hash = nullptr;
   int iterations = 0;
   if (!a.password.empty()) {
-    PasswordHash h = hashPassword(a.password);
+    PasswordHash h = hashPassword(a.password, sandbox.options().passwordIterations);
     salt = h.salt;
     hash = h.hash;
     iterations = h.iterations;
@@ -100,12 +100,14 @@ std::optional<Account> create(Sandbox& sandbox, const NewAccount& a) {
 }
 
 void setPassword(Sandbox& sandbox, long long accountId, std::string_view password) {
-  PasswordHash h = hashPassword(password);
+  PasswordHash h = hashPassword(password, sandbox.options().passwordIterations);
   Storage& db = sandbox.storage();
-  db.exec("UPDATE accounts SET pw_salt = ?, pw_hash = ?, pw_iter = ? WHERE id = ?",
-          {h.salt, h.hash, h.iterations, accountId});
-  // A new password retires the sign-in secrets handed out with the old one.
-  db.exec("DELETE FROM signin_secrets WHERE account_id = ?", {accountId});
+  db.transaction([&] {
+    db.exec("UPDATE accounts SET pw_salt = ?, pw_hash = ?, pw_iter = ? WHERE id = ?",
+            {h.salt, h.hash, h.iterations, accountId});
+    // A new password retires every login made with the old one.
+    endSessions(sandbox, accountId);
+  });
 }
 
 bool checkCredential(Sandbox& sandbox, const Account& account, std::string_view candidate) {
@@ -117,43 +119,43 @@ bool checkCredential(Sandbox& sandbox, const Account& account, std::string_view 
   }
   auto row = db.queryOne("SELECT pw_salt, pw_hash, pw_iter FROM accounts WHERE id = ?", {account.id});
   if (!row || (*row)["pw_hash"].is_null()) {
-    burnCredentialCheck(candidate);
+    burnCredentialCheck(sandbox, candidate);
     return false;
   }
   return verifyPassword(candidate, normalized(*row, "pw_salt"), normalized(*row, "pw_hash"),
                         static_cast<int>(valueInt(*row, "pw_iter")));
 }
 
-void burnCredentialCheck(std::string_view candidate) {
-  static const PasswordHash dummy = hashPassword("sandbox-dummy-password");
+void burnCredentialCheck(Sandbox& sandbox, std::string_view candidate) {
   (void)sha256Hex(candidate);
-  (void)verifyPassword(candidate, dummy.salt, dummy.hash, dummy.iterations);
+  burnPasswordCheck(candidate, sandbox.options().passwordIterations);
 }
 
 LoginGrant grantLogin(Sandbox& sandbox, const Account& account, std::string_view gameId) {
   Storage& db = sandbox.storage();
+  prune(sandbox);
   LoginGrant g;
   g.token = randomHex(16);
-  g.sign = randomHex(16);
+  g.sessionHash = sha256Hex(g.token);
   g.sid = randomHex(8);
   double now = sandbox.now();
   g.loginTime = timeText(now);
   db.transaction([&] {
     db.exec("INSERT INTO sessions(token_hash, account_id, game_id, sid, login_time, last_beat) VALUES(?, ?, ?, ?, ?, ?)",
-            {sha256Hex(g.token), account.id, std::string(gameId), g.sid, static_cast<long long>(std::floor(now)), now});
-    db.exec("INSERT INTO signs(username, sign, login_time, account_id, issued_at) VALUES(?, ?, ?, ?, ?)",
-            {account.username, g.sign, g.loginTime, account.id, now});
-    g.secret = issueSecret(sandbox, account.id);
+            {g.sessionHash, account.id, std::string(gameId), sha256Hex(g.sid), static_cast<long long>(std::floor(now)),
+             now});
+    g.sign = signFor(sandbox, account.id, account.username, g.loginTime, g.sessionHash);
+    g.secret = issueSecret(sandbox, account.id, g.sessionHash);
   });
   return g;
 }
 
-std::string issueSecret(Sandbox& sandbox, long long accountId) {
+std::string issueSecret(Sandbox& sandbox, long long accountId, std::string_view sessionHash) {
   Storage& db = sandbox.storage();
   std::string secret = randomHex(16);
   db.transaction([&] {
-    db.exec("INSERT INTO signin_secrets(hash, account_id, created_at) VALUES(?, ?, ?)",
-            {sha256Hex(secret), accountId, sandbox.now()});
+    db.exec("INSERT INTO signin_secrets(hash, account_id, created_at, session_hash) VALUES(?, ?, ?, ?)",
+            {sha256Hex(secret), accountId, sandbox.now(), std::string(sessionHash)});
     db.exec(
         "DELETE FROM signin_secrets WHERE account_id = ? AND hash NOT IN "
         "(SELECT hash FROM signin_secrets WHERE account_id = ? ORDER BY created_at DESC, rowid DESC LIMIT ?)",
@@ -183,47 +185,87 @@ Value loginReply(Sandbox& sandbox, const Account& account, const LoginGrant& gra
   return r;
 }
 
+namespace {
+constexpr const char* kSessionColumns = "SELECT token_hash, account_id, login_time, last_beat, game_id FROM sessions ";
+
+// Retires what the sessions matching `where` handed out, then ends them.
+void retire(Sandbox& sandbox, const std::string& where, const Value& key) {
+  Storage& db = sandbox.storage();
+  db.transaction([&] {
+    const std::string sessions = "(SELECT token_hash FROM sessions WHERE " + where + ")";
+    db.exec("DELETE FROM signs WHERE session_hash IN " + sessions, {key});
+    db.exec("DELETE FROM signin_secrets WHERE session_hash IN " + sessions, {key});
+    db.exec("UPDATE publisher_users SET token_hash = '', session_hash = '' WHERE session_hash IN " + sessions, {key});
+    db.exec("UPDATE sessions SET ended = 1 WHERE " + where, {key});
+  });
+}
+}  // namespace
+
 std::optional<Value> sessionByToken(Sandbox& sandbox, std::string_view token) {
   if (token.empty()) return std::nullopt;
-  return sandbox.storage().queryOne(
-      "SELECT account_id, sid, login_time, last_beat, game_id FROM sessions "
-      "WHERE token_hash = ? AND ended = 0 AND last_beat > ?",
-      {sha256Hex(token), sandbox.now() - kSessionLifetime});
+  return sandbox.storage().queryOne(std::string(kSessionColumns) + "WHERE token_hash = ? AND ended = 0 AND last_beat > ?",
+                                    {sha256Hex(token), sandbox.now() - sandbox.options().signLifetime});
 }
 
 std::optional<Value> liveSession(Sandbox& sandbox, long long accountId) {
   return sandbox.storage().queryOne(
-      "SELECT account_id, sid, login_time, last_beat, game_id FROM sessions "
-      "WHERE account_id = ? AND ended = 0 AND last_beat > ? ORDER BY login_time DESC, rowid DESC LIMIT 1",
-      {accountId, sandbox.now() - kSessionLifetime});
+      std::string(kSessionColumns) +
+          "WHERE account_id = ? AND ended = 0 AND last_beat > ? ORDER BY login_time DESC, rowid DESC LIMIT 1",
+      {accountId, sandbox.now() - sandbox.options().signLifetime});
 }
 
 void endSessions(Sandbox& sandbox, long long accountId) {
-  sandbox.storage().exec("UPDATE sessions SET ended = 1 WHERE account_id = ?", {accountId});
-}
-
-void endSession(Sandbox& sandbox, std::string_view token) {
-  sandbox.storage().exec("UPDATE sessions SET ended = 1 WHERE token_hash = ?", {sha256Hex(token)});
-}
-
-std::string signFor(Sandbox& sandbox, long long accountId, std::string_view username, std::string_view loginTime) {
   Storage& db = sandbox.storage();
-  auto row = db.queryOne("SELECT sign FROM signs WHERE username = ? AND login_time = ? AND account_id = ? LIMIT 1",
-                         {std::string(username), std::string(loginTime), accountId});
-  if (row) return normalized(*row, "sign");
+  db.transaction([&] {
+    retire(sandbox, "account_id = ?", accountId);
+    // Signs and secrets from before sessions kept their key go too.
+    db.exec("DELETE FROM signs WHERE account_id = ?", {accountId});
+    db.exec("DELETE FROM signin_secrets WHERE account_id = ?", {accountId});
+    db.exec("UPDATE publisher_users SET token_hash = '', session_hash = '' WHERE account_id = ?", {accountId});
+  });
+}
+
+void endSession(Sandbox& sandbox, std::string_view token) { retire(sandbox, "token_hash = ?", sha256Hex(token)); }
+
+std::string signFor(Sandbox& sandbox, long long accountId, std::string_view username, std::string_view loginTime,
+                    std::string_view sessionHash) {
+  Storage& db = sandbox.storage();
   std::string sign = randomHex(16);
-  db.exec("INSERT INTO signs(username, sign, login_time, account_id, issued_at) VALUES(?, ?, ?, ?, ?)",
-          {std::string(username), sign, std::string(loginTime), accountId, sandbox.now()});
+  db.transaction([&] {
+    db.exec(
+        "INSERT INTO signs(username, sign, login_time, account_id, issued_at, session_hash) VALUES(?, ?, ?, ?, ?, ?)",
+        {std::string(username), sha256Hex(sign), std::string(loginTime), accountId, sandbox.now(),
+         std::string(sessionHash)});
+    // Each listing of the sub-accounts hands out new signs; the newest few of a name stay valid.
+    db.exec(
+        "DELETE FROM signs WHERE username = ? AND session_hash = ? AND sign NOT IN "
+        "(SELECT sign FROM signs WHERE username = ? AND session_hash = ? ORDER BY issued_at DESC, rowid DESC LIMIT ?)",
+        {std::string(username), std::string(sessionHash), std::string(username), std::string(sessionHash),
+         kSignsKeptPerName});
+  });
   return sign;
 }
 
-std::optional<long long> checkSign(Sandbox& sandbox, std::string_view username, std::string_view sign,
-                                   std::string_view loginTime) {
+std::optional<SignedLogin> checkSign(Sandbox& sandbox, std::string_view username, std::string_view sign,
+                                     std::string_view loginTime) {
   if (username.empty() || sign.empty()) return std::nullopt;
-  auto row = sandbox.storage().queryOne("SELECT account_id, login_time FROM signs WHERE username = ? AND sign = ?",
-                                        {std::string(username), std::string(sign)});
+  auto row = sandbox.storage().queryOne(
+      "SELECT s.account_id, s.login_time, s.session_hash FROM signs s JOIN sessions n ON n.token_hash = s.session_hash "
+      "WHERE s.username = ? AND s.sign = ? AND s.issued_at > ? AND n.ended = 0",
+      {std::string(username), sha256Hex(sign), sandbox.now() - sandbox.options().signLifetime});
   if (!row || !equalSecrets(normalized(*row, "login_time"), loginTime)) return std::nullopt;
-  return valueInt(*row, "account_id");
+  return SignedLogin{valueInt(*row, "account_id"), normalized(*row, "session_hash")};
+}
+
+void prune(Sandbox& sandbox) {
+  Storage& db = sandbox.storage();
+  double before = sandbox.now() - sandbox.options().signLifetime;
+  db.transaction([&] {
+    db.exec("DELETE FROM signs WHERE issued_at <= ?", {before});
+    db.exec("DELETE FROM sessions WHERE last_beat <= ?", {before});
+    db.exec("DELETE FROM mini_sessions WHERE issued_at <= ?", {before});
+    db.exec("DELETE FROM sms_codes WHERE created_at <= ?", {before});
+  });
 }
 
 std::optional<int> age(const Account& account, double now) {
@@ -269,6 +311,18 @@ void setRealName(Sandbox& sandbox, long long accountId, std::string_view name, s
       {std::string(name), maskIdNumber(idNumber), idBirthDate(idNumber), accountId});
 }
 
+std::optional<std::string> smsLimitReason(Sandbox& sandbox, std::string_view phone) {
+  Storage& db = sandbox.storage();
+  const SandboxOptions& o = sandbox.options();
+  double minuteAgo = sandbox.now() - 60;
+  long long toPhone = valueInt(
+      *db.queryOne("SELECT COUNT(*) AS n FROM sms_codes WHERE phone = ? AND created_at > ?", {std::string(phone), minuteAgo}),
+      "n");
+  long long toAll = valueInt(*db.queryOne("SELECT COUNT(*) AS n FROM sms_codes WHERE created_at > ?", {minuteAgo}), "n");
+  if (toPhone >= o.smsPerPhonePerMinute || toAll >= o.smsPerMinute) return "验证码发送过于频繁，请稍后再试";
+  return std::nullopt;
+}
+
 std::string issueSmsCode(Sandbox& sandbox, std::string_view phone, std::string_view username, int type) {
   std::string code = sandbox.options().fixedSmsCode;
   if (code.empty()) {
@@ -282,7 +336,7 @@ std::string issueSmsCode(Sandbox& sandbox, std::string_view phone, std::string_v
   sandbox.storage().exec(
       "INSERT INTO sms_codes(phone, username, type, code, created_at, expires_at) VALUES(?, ?, ?, ?, ?, ?)",
       {std::string(phone), std::string(username), type, code, now, now + sandbox.options().smsCodeLifetime});
-  std::string to = phone.empty() ? std::string(username) : std::string(phone);
+  std::string to = phone.empty() ? std::string(username) : maskPhone(phone);
   sandbox.log(LogLevel::Info, "SMS code " + code + " for " + to + " (type " + std::to_string(type) + ")");
   return code;
 }
@@ -294,7 +348,13 @@ bool consumeSmsCode(Sandbox& sandbox, std::string_view phone, int type, std::str
       "SELECT id, code FROM sms_codes WHERE phone = ? AND type = ? AND used = 0 AND expires_at > ? "
       "ORDER BY id DESC LIMIT 1",
       {std::string(phone), type, sandbox.now()});
-  if (!row || !equalSecrets(normalized(*row, "code"), code)) return false;
+  if (!row) return false;
+  if (!equalSecrets(normalized(*row, "code"), code)) {
+    // Wrong guesses burn the code: the player asks for a new one.
+    db.exec("UPDATE sms_codes SET tries = tries + 1, used = CASE WHEN tries + 1 >= ? THEN 1 ELSE used END WHERE id = ?",
+            {sandbox.options().smsCodeTries, valueInt(*row, "id")});
+    return false;
+  }
   db.exec("UPDATE sms_codes SET used = 1 WHERE id = ?", {valueInt(*row, "id")});
   return true;
 }

@@ -2,6 +2,11 @@
 // their sign, token and sign-in secret, real-name state, play time and SMS
 // codes. Used by the account, sub-account and publisher routes. Callers hold
 // the sandbox's work lock (they run inside a route handler or the seeding).
+//
+// A login is one session row, keyed by the SHA-256 of its token. Its signs
+// (the account's and its sub-accounts'), its sign-in secret and the publisher
+// tokens the signs bought carry that key, so ending the session retires them
+// all. Signs, tokens and session ids are stored hashed.
 #pragma once
 
 #include <optional>
@@ -41,6 +46,7 @@ struct NewAccount {
 
 // What a successful login hands out.
 struct LoginGrant {
+  std::string sessionHash;  // key of the session row (SHA-256 of the token)
   std::string token;     // "tk": token login and heartbeat
   std::string sign;      // "d": checked by the publisher login
   std::string loginTime; // "e": Unix seconds
@@ -66,24 +72,35 @@ void setPassword(Sandbox& sandbox, long long accountId, std::string_view passwor
 // The password, or a sign-in secret the sandbox handed out for this account.
 bool checkCredential(Sandbox& sandbox, const Account& account, std::string_view candidate);
 // Spends about as long as checkCredential, for unknown accounts.
-void burnCredentialCheck(std::string_view candidate);
-// A new sign-in secret for the account (the newest few stay valid).
-std::string issueSecret(Sandbox& sandbox, long long accountId);
+void burnCredentialCheck(Sandbox& sandbox, std::string_view candidate);
+// A new sign-in secret for the account (the newest few stay valid), retired with the session it came with.
+std::string issueSecret(Sandbox& sandbox, long long accountId, std::string_view sessionHash = {});
 // Starts a session: token, sign and login time, a new sign-in secret.
 LoginGrant grantLogin(Sandbox& sandbox, const Account& account, std::string_view gameId);
 // The login group's success reply for the account.
 Value loginReply(Sandbox& sandbox, const Account& account, const LoginGrant& grant, std::string_view message);
-// The session of a token, when it is live: {account_id, sid, login_time, last_beat, game_id}.
+// The session of a token, when it is live: {token_hash, account_id, login_time, last_beat, game_id}.
 std::optional<Value> sessionByToken(Sandbox& sandbox, std::string_view token);
 // The newest live session of the account.
 std::optional<Value> liveSession(Sandbox& sandbox, long long accountId);
+// Ends every session of the account and retires their signs, secrets and
+// publisher tokens (password reset: every sign-in secret goes).
 void endSessions(Sandbox& sandbox, long long accountId);
+// Ends the token's session and retires its signs, its secret and its publisher tokens.
 void endSession(Sandbox& sandbox, std::string_view token);
-// A sign for that user name and login time, issued once and then reused.
-std::string signFor(Sandbox& sandbox, long long accountId, std::string_view username, std::string_view loginTime);
-// The account whose login issued this (username, sign, login time); nothing when none did.
-std::optional<long long> checkSign(Sandbox& sandbox, std::string_view username, std::string_view sign,
-                                   std::string_view loginTime);
+// A new sign of the session for that user name (the account's or a sub-account's) and login time.
+std::string signFor(Sandbox& sandbox, long long accountId, std::string_view username, std::string_view loginTime,
+                    std::string_view sessionHash);
+struct SignedLogin {
+  long long accountId = 0;
+  std::string sessionHash;
+};
+// The login that issued this (username, sign, login time), while the sign is
+// unexpired and its session not ended; nothing otherwise.
+std::optional<SignedLogin> checkSign(Sandbox& sandbox, std::string_view username, std::string_view sign,
+                                     std::string_view loginTime);
+// Deletes ended and expired sessions, expired signs and mini sessions, and old SMS codes.
+void prune(Sandbox& sandbox);
 
 std::optional<int> age(const Account& account, double now);
 bool isMinor(const Account& account, double now);
@@ -99,8 +116,12 @@ std::string limitText(Sandbox& sandbox, const Account& account);
 void setRealName(Sandbox& sandbox, long long accountId, std::string_view name, std::string_view idNumber);
 
 // SMS codes. The code is printed in the log; types are the client's ("4", "5", "7", "8").
+// Why no code may be sent to that phone now (too many this minute to it, or to all phones); nothing when one may.
+std::optional<std::string> smsLimitReason(Sandbox& sandbox, std::string_view phone);
 std::string issueSmsCode(Sandbox& sandbox, std::string_view phone, std::string_view username, int type);
-// True (and the code is spent) when it is the newest unspent, unexpired code of that phone and type.
+// True (and the code is spent) when it is the newest unspent, unexpired code
+// of that phone and type. A wrong code counts against the newest one, which
+// burns after SandboxOptions::smsCodeTries wrong tries.
 bool consumeSmsCode(Sandbox& sandbox, std::string_view phone, int type, std::string_view code);
 
 }  // namespace accounts

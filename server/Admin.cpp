@@ -75,7 +75,8 @@ bool adminRequestAllowed(const HttpRequest& request, std::string* why) {
     return false;
   }
   const std::string* origin = headerOf(request, "Origin");
-  if (origin && *origin != "null") {
+  // "null" comes from sandboxed frames and data: pages: never the console's own.
+  if (origin) {
     std::string_view o = *origin;
     bool same = o.rfind("http://", 0) == 0 && loopbackHost(o.substr(7)) && (!host || o.substr(7) == *host);
     if (!same) {
@@ -181,6 +182,11 @@ void registerAdminRoutes(Sandbox& sandbox) {
     router.add(std::move(route));
   };
   add("/sandbox/admin/state", [](Call& call) {
+    if (std::string why; !adminRequestAllowed(call.request, &why)) {
+      Reply r = adminReply({false, why, {}});
+      r.status = 403;
+      return r;
+    }
     long long limit = call.has("limit") ? valueInt(call.params, "limit") : 50;
     if (limit <= 0 || limit > 1000) limit = 50;
     return Reply::json(adminState(call.sandbox, static_cast<std::size_t>(limit)));

@@ -24,8 +24,9 @@ AdminResult runAdminAction(Sandbox& sandbox, std::string_view action, const Valu
 // Everything the console shows: switches, notice, update address, accounts,
 // recent SMS codes and recent requests (newest first, at most `limit`).
 Value adminState(Sandbox& sandbox, std::size_t limit);
-// Changes are accepted only from a loopback Host and, when the browser sends
-// an Origin, from the same loopback origin (no cross-site form posts).
+// Reads and changes are accepted only from a loopback Host and, when the
+// browser sends an Origin, from the same loopback origin (no cross-site form
+// posts, no "null" origins, no pages reached through a rebound host name).
 bool adminRequestAllowed(const HttpRequest& request, std::string* why);
 
 }  // namespace zentu::sandbox

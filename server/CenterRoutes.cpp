@@ -1,7 +1,8 @@
 // The user centre's content: the home data, bills, the coupon centre and
 // claims, my coupons, bookings, welfare, activities, guides, gift codes,
 // server openings, messages and game comments. Lists come in pages of
-// kPageSize rows; a page past the last is empty.
+// kPageSize rows; a page past the last is empty. Every path that names a
+// player answers only that player's session.
 #include <algorithm>
 #include <ctime>
 
@@ -11,6 +12,7 @@
 #include "common/ValueHelpers.h"
 #include "server/Accounts.h"
 #include "server/Balances.h"
+#include "server/Callers.h"
 #include "server/Codings.h"
 #include "server/Coupons.h"
 #include "server/Orders.h"
@@ -91,8 +93,9 @@ bool isVip(Sandbox& sandbox, long long accountId) {
 
 Reply home(Call& call) {
   Sandbox& sandbox = call.sandbox;
-  auto account = accounts::byName(sandbox, call.param("username"));
-  if (!account) return refuse("a", "b", "用户不存在");
+  std::string why;
+  auto account = callers::channel(call, call.param("username"), &why);
+  if (!account) return refuse("a", "b", why);
   Value u = Value::object();
   bool vip = isVip(sandbox, account->id);
   u["avatar"] = image(sandbox, "avatar");
@@ -120,8 +123,9 @@ Reply home(Call& call) {
 // picks a category where the kind and direction have categories.
 Reply bill(Call& call, BalanceKind kind, bool income, bool hasCategories) {
   Sandbox& sandbox = call.sandbox;
-  auto account = accounts::byName(sandbox, call.param("username"));
-  if (!account) return refuse("a", "b", "用户不存在");
+  std::string why;
+  auto account = callers::channel(call, call.param("username"), &why);
+  if (!account) return refuse("a", "b", why);
   long long screen = valueInt(call.params, "screen");
   std::vector<Value> rows;
   for (const Value& m : sandbox.storage().query(
@@ -155,8 +159,9 @@ Value couponRow(Sandbox& sandbox, const Value& offer, bool isGet) {
 
 Reply couponCentre(Call& call) {
   Sandbox& sandbox = call.sandbox;
-  auto account = accounts::byName(sandbox, call.param("username"));
-  if (!account) return refuse("a", "b", "用户不存在");
+  std::string why;
+  auto account = callers::channel(call, call.param("username"), &why);
+  if (!account) return refuse("a", "b", why);
   Value data = Value::array();
   for (const Value& offer : coupons::offers(sandbox, call.param("gid")))
     data.push_back(couponRow(sandbox, offer, coupons::claimed(sandbox, account->id, valueInt(offer, "id"))));
@@ -165,8 +170,9 @@ Reply couponCentre(Call& call) {
 
 Reply claimCoupon(Call& call) {
   Sandbox& sandbox = call.sandbox;
-  auto account = accounts::byName(sandbox, call.param("username"));
-  if (!account) return refuse("a", "b", "用户不存在");
+  std::string why;
+  auto account = callers::channel(call, call.param("username"), &why);
+  if (!account) return refuse("a", "b", why);
   long long cid = valueInt(call.params, "cid");
   if (cid <= 0) return refuse("a", "b", "抵扣券不存在");
   if (auto why = coupons::claim(sandbox, account->id, cid, "")) return refuse("a", "b", *why);
@@ -175,8 +181,9 @@ Reply claimCoupon(Call& call) {
 
 Reply claimAllCoupons(Call& call) {
   Sandbox& sandbox = call.sandbox;
-  auto account = accounts::byName(sandbox, call.param("username"));
-  if (!account) return refuse("a", "b", "用户不存在");
+  std::string why;
+  auto account = callers::channel(call, call.param("username"), &why);
+  if (!account) return refuse("a", "b", why);
   int n = 0;
   for (const Value& offer : coupons::offers(sandbox, call.param("gid")))
     if (!coupons::claim(sandbox, account->id, valueInt(offer, "id"), call.param("gid"))) ++n;
@@ -186,9 +193,11 @@ Reply claimAllCoupons(Call& call) {
 
 Reply myCoupons(Call& call) {
   Sandbox& sandbox = call.sandbox;
-  auto account = accounts::byName(sandbox, call.param("username"));
+  std::string why;
+  auto account = callers::channel(call, call.param("username"), &why);
+  if (!account) return refuse("a", "b", why);
   std::vector<Value> rows;
-  if (account) {
+  {
     long long status = valueInt(call.params, "status");
     for (const Value& c : coupons::ownedWithStatus(sandbox, account->id, static_cast<int>(status))) {
       Value m = Value::object();
@@ -223,7 +232,10 @@ Reply bookings(Call& call, bool mine) {
   Sandbox& sandbox = call.sandbox;
   std::vector<Value> rows;
   if (mine) {
-    if (auto account = accounts::byName(sandbox, call.param("username"))) {
+    std::string why;
+    auto account = callers::channel(call, call.param("username"), &why);
+    if (!account) return refuse("a", "b", why);
+    {
       for (const Value& g : sandbox.storage().query(
                "SELECT g.* FROM bookings b JOIN games g ON g.id = b.game WHERE b.account_id = ? ORDER BY b.at DESC, g.id",
                {account->id}))
@@ -237,8 +249,7 @@ Reply bookings(Call& call, bool mine) {
 }
 
 Reply welfare(Call& call) {
-  Sandbox& sandbox = call.sandbox;
-  if (!accounts::byName(sandbox, call.param("username"))) return refuse("a", "b", "用户不存在");
+  if (std::string why; !callers::channel(call, call.param("username"), &why)) return refuse("a", "b", why);
   Value c = Value::object();
   if (call.param("gid") == kEmptyGameId) {
     c["fanli"] = "";
@@ -284,8 +295,14 @@ Reply articles(Call& call, const char* kind) {
 // Gift codes; "lx": 0 every pack, 1 not yet claimed, 2 claimed. The reply is the row array itself.
 Reply gifts(Call& call) {
   Sandbox& sandbox = call.sandbox;
-  auto account = accounts::byName(sandbox, call.param("username"));
-  long long accountId = account ? account->id : 0;
+  // Without a player the packs come without codes; a named player must be the caller.
+  long long accountId = 0;
+  if (!call.param("username").empty()) {
+    std::string why;
+    auto account = callers::channel(call, call.param("username"), &why);
+    if (!account) return refuse("a", "b", why);
+    accountId = account->id;
+  }
   long long lx = valueInt(call.params, "lx");
   std::string gameId = call.param("gid");
   Value list = Value::array();
@@ -311,8 +328,9 @@ Reply gifts(Call& call) {
 Reply claimGift(Call& call) {
   Sandbox& sandbox = call.sandbox;
   Storage& db = sandbox.storage();
-  auto account = accounts::byName(sandbox, call.param("username"));
-  if (!account) return refuse("a", "b", "用户不存在");
+  std::string why;
+  auto account = callers::channel(call, call.param("username"), &why);
+  if (!account) return refuse("a", "b", why);
   long long giftId = valueInt(call.params, "cardid");
   std::string refusal;
   std::string code;
@@ -364,8 +382,9 @@ Reply servers(Call& call) {
 
 Reply messages(Call& call) {
   Sandbox& sandbox = call.sandbox;
-  auto account = accounts::byName(sandbox, call.param("username"));
-  if (!account) return refuse("a", "b", "用户不存在");
+  std::string why;
+  auto account = callers::channel(call, call.param("username"), &why);
+  if (!account) return refuse("a", "b", why);
   std::vector<Value> rows;
   for (const Value& m : sandbox.storage().query(
            "SELECT * FROM messages WHERE account_id = ? ORDER BY added_at DESC, id DESC", {account->id})) {
@@ -382,8 +401,9 @@ Reply messages(Call& call) {
 
 Reply readMessage(Call& call) {
   Sandbox& sandbox = call.sandbox;
-  auto account = accounts::byName(sandbox, call.param("username"));
-  if (!account) return refuse("a", "b", "用户不存在");
+  std::string why;
+  auto account = callers::channel(call, call.param("username"), &why);
+  if (!account) return refuse("a", "b", why);
   long long changed = sandbox.storage().exec("UPDATE messages SET is_read = 1 WHERE id = ? AND account_id = ?",
                                              {valueInt(call.params, "id"), account->id});
   if (changed == 0) return refuse("a", "b", "消息不存在");
@@ -415,6 +435,13 @@ Value commentRow(Sandbox& sandbox, const Value& c, const std::string& viewer) {
           {"paypic", std::move(paypic)}};
 }
 
+// Why the viewer named in the request may not see its likes; nothing when it may (or none is named).
+std::optional<std::string> viewerRefusal(const Call& call) {
+  std::string why;
+  if (call.param("username").empty() || callers::channel(call, call.param("username"), &why)) return std::nullopt;
+  return why;
+}
+
 Reply commentPage(Call& call, std::vector<Value> rows) {
   Page p = pageOf(std::move(rows), call);
   Value lists = Value::array();
@@ -428,6 +455,7 @@ Reply commentBoard(Call& call) {
   Sandbox& sandbox = call.sandbox;
   std::string gameId = call.param("gid");
   bool byLikes = valueInt(call.params, "px") == 1;
+  if (auto why = viewerRefusal(call)) return refuse("a", "b", *why);
   std::vector<Value> rows;
   for (Value& c : sandbox.storage().query(
            byLikes ? "SELECT * FROM comments WHERE pid = 0 ORDER BY good DESC, created_at DESC, id DESC"
@@ -439,6 +467,7 @@ Reply commentBoard(Call& call) {
 Reply commentReplies(Call& call) {
   Sandbox& sandbox = call.sandbox;
   long long id = valueInt(call.params, "comments_id");
+  if (auto why = viewerRefusal(call)) return refuse("a", "b", *why);
   if (id <= 0 || !sandbox.storage().queryOne("SELECT 1 AS x FROM comments WHERE id = ? AND pid = 0", {id})) {
     return refuse("a", "b", "评论不存在");
   }
@@ -448,8 +477,9 @@ Reply commentReplies(Call& call) {
 
 Reply commitComment(Call& call) {
   Sandbox& sandbox = call.sandbox;
-  auto account = accounts::byName(sandbox, call.param("username"));
-  if (!account) return refuse("a", "b", "用户不存在");
+  std::string why;
+  auto account = callers::channel(call, call.param("username"), &why);
+  if (!account) return refuse("a", "b", why);
   std::string content = call.param("content");
   std::size_t first = content.find_first_not_of(" \t\r\n");
   if (first == std::string::npos) return refuse("a", "b", "请输入评论内容");
@@ -472,8 +502,9 @@ Reply commitComment(Call& call) {
 Reply likeComment(Call& call) {
   Sandbox& sandbox = call.sandbox;
   Storage& db = sandbox.storage();
-  auto account = accounts::byName(sandbox, call.param("username"));
-  if (!account) return refuse("a", "b", "用户不存在");
+  std::string why;
+  auto account = callers::channel(call, call.param("username"), &why);
+  if (!account) return refuse("a", "b", why);
   long long id = valueInt(call.params, "comments_id");
   if (id <= 0 || !db.queryOne("SELECT 1 AS x FROM comments WHERE id = ?", {id})) return refuse("a", "b", "评论不存在");
   bool liked = false;

@@ -9,7 +9,9 @@
 #include "common/Crypto.h"
 #include "common/ValueHelpers.h"
 #include "server/Accounts.h"
+#include "server/Callers.h"
 #include "server/IdNumber.h"
+#include "server/LoginLimits.h"
 #include "server/Routes.h"
 #include "server/Sandbox.h"
 #include "server/Secrets.h"
@@ -19,7 +21,6 @@ namespace zentu::sandbox {
 namespace {
 
 const char* kBadCredentials = "账号或密码错误";
-const char* kSessionGone = "登录已失效，请重新登录";
 const char* kPlayTimeOver = "您今日的游戏时间已达上限，请注意休息";
 
 // Smallest reply shape of the login group's refusals.
@@ -46,15 +47,22 @@ Reply passwordLogin(Call& call) {
   Sandbox& sandbox = call.sandbox;
   std::string name = call.param("z");
   std::string password = call.param("b");
+  std::string accountKey = loginLimits::accountKey("channel", name);
+  std::string addressKey = loginLimits::addressKey(callers::clientAddress(call.request));
+  if (auto wait = loginLimits::waitReason(sandbox, accountKey, addressKey)) return refuse("z", "x", *wait);
   auto account = name.empty() ? std::nullopt : accounts::byName(sandbox, name);
   // Unknown accounts and wrong passwords get the same reply after the same work.
+  bool ok = false;
   if (!account) {
-    accounts::burnCredentialCheck(password);
+    accounts::burnCredentialCheck(sandbox, password);
+  } else {
+    ok = !password.empty() && accounts::checkCredential(sandbox, *account, password);
+  }
+  if (!ok) {
+    loginLimits::recordFailure(sandbox, accountKey, addressKey);
     return refuse("z", "x", kBadCredentials);
   }
-  if (password.empty() || !accounts::checkCredential(sandbox, *account, password)) {
-    return refuse("z", "x", kBadCredentials);
-  }
+  loginLimits::recordSuccess(sandbox, accountKey);
   return completeLogin(call, *account, call.param("d"));
 }
 
@@ -104,24 +112,28 @@ Reply smsCode(Call& call) {
   std::string typeText = call.param("type");
   int type = typeText.size() == 1 ? typeText[0] - '0' : -1;
   auto sent = Reply::json({{"a", 1}, {"b", "验证码已发送"}});
+  if (type == 4 || type == 5 || type == 8) {
+    if (!accounts::validPhone(phone)) return refuse("a", "b", "请输入正确的手机号");
+    if (auto why = accounts::smsLimitReason(sandbox, phone)) return refuse("a", "b", *why);
+  }
   switch (type) {
     case 8:  // phone-code login: any valid number (first login registers it)
-      if (!accounts::validPhone(phone)) return refuse("a", "b", "请输入正确的手机号");
       accounts::issueSmsCode(sandbox, phone, username, type);
       return sent;
     case 4:  // binding: the number must be free
-      if (!accounts::validPhone(phone)) return refuse("a", "b", "请输入正确的手机号");
       if (accounts::byPhone(sandbox, phone)) return refuse("a", "b", "该手机号已绑定其他账号");
       accounts::issueSmsCode(sandbox, phone, username, type);
       return sent;
     case 5:  // password recovery: the number must belong to an account
-      if (!accounts::validPhone(phone)) return refuse("a", "b", "请输入正确的手机号");
       if (!accounts::byPhone(sandbox, phone)) return refuse("a", "b", "该手机号未绑定账号");
       accounts::issueSmsCode(sandbox, phone, username, type);
       return sent;
-    case 7: {  // unbinding: the code goes to the account's bound number
-      auto account = username.empty() ? std::nullopt : accounts::byName(sandbox, username);
-      if (!account || account->phone.empty()) return refuse("a", "b", "该账号未绑定手机号");
+    case 7: {  // unbinding: the code goes to the bound number of the caller's own account
+      std::string why;
+      auto account = callers::channel(call, username, &why);
+      if (!account) return refuse("a", "b", why);
+      if (account->phone.empty()) return refuse("a", "b", "该账号未绑定手机号");
+      if (auto limited = accounts::smsLimitReason(sandbox, account->phone)) return refuse("a", "b", *limited);
       accounts::issueSmsCode(sandbox, account->phone, username, type);
       return sent;
     }
@@ -163,8 +175,7 @@ Reply forgetPassword(Call& call) {
   if (!accounts::consumeSmsCode(sandbox, phone, 5, code)) return refuse("a", "b", "验证码错误或已过期");
   auto account = accounts::byPhone(sandbox, phone);
   if (!account) return refuse("a", "b", "该手机号未绑定账号");
-  accounts::setPassword(sandbox, account->id, password);
-  accounts::endSessions(sandbox, account->id);
+  accounts::setPassword(sandbox, account->id, password);  // ends every login of the account
   return Reply::json({{"a", 1}, {"b", "密码修改成功，请重新登录"}});
 }
 
@@ -172,8 +183,9 @@ Reply idCheck(Call& call) {
   Sandbox& sandbox = call.sandbox;
   std::string name = call.param("r");
   std::string id = call.param("id");
-  auto account = accounts::byName(sandbox, call.param("i"));
-  if (!account) return refuse("z", "b", "用户不存在");
+  std::string why;
+  auto account = callers::channel(call, call.param("i"), &why);
+  if (!account) return refuse("z", "b", why);
   if (account->verified) return refuse("z", "b", "该账号已完成实名认证");
   if (name.empty()) return refuse("z", "b", "请输入姓名");
   if (name.size() > 60) return refuse("z", "b", "姓名格式错误");
@@ -197,8 +209,9 @@ Reply idCheck(Call& call) {
 Reply bindPhone(Call& call) {
   Sandbox& sandbox = call.sandbox;
   std::string phone = call.param("tel");
-  auto account = accounts::byName(sandbox, call.param("username"));
-  if (!account) return refuse("a", "b", "用户不存在");
+  std::string why;
+  auto account = callers::channel(call, call.param("username"), &why);
+  if (!account) return refuse("a", "b", why);
   if (!accounts::validPhone(phone)) return refuse("a", "b", "请输入正确的手机号");
   if (accounts::byPhone(sandbox, phone)) return refuse("a", "b", "该手机号已绑定其他账号");
   if (!accounts::consumeSmsCode(sandbox, phone, 4, call.param("newcode"))) return refuse("a", "b", "验证码错误或已过期");
@@ -208,8 +221,10 @@ Reply bindPhone(Call& call) {
 
 Reply unbindPhone(Call& call) {
   Sandbox& sandbox = call.sandbox;
-  auto account = accounts::byName(sandbox, call.param("username"));
-  if (!account || account->phone.empty()) return refuse("a", "b", "该账号未绑定手机号");
+  std::string why;
+  auto account = callers::channel(call, call.param("username"), &why);
+  if (!account) return refuse("a", "b", why);
+  if (account->phone.empty()) return refuse("a", "b", "该账号未绑定手机号");
   if (!accounts::consumeSmsCode(sandbox, account->phone, 7, call.param("code"))) {
     return refuse("a", "b", "验证码错误或已过期");
   }
@@ -217,16 +232,19 @@ Reply unbindPhone(Call& call) {
   return Reply::json({{"a", 1}, {"b", "解绑成功"}});
 }
 
+// Ends the caller's session: its token, signs, sign-in secret and publisher tokens stop working.
 Reply logout(Call& call) {
-  Sandbox& sandbox = call.sandbox;
-  if (auto account = accounts::byName(sandbox, call.param("z"))) accounts::endSessions(sandbox, account->id);
+  std::string why;
+  if (!callers::channel(call, call.param("z"), &why)) return refuse("z", "b", why);
+  accounts::endSession(call.sandbox, callers::bearerToken(call.request));
   return Reply::json({{"z", 1}, {"b", "退出成功"}});
 }
 
 Reply setRole(Call& call) {
   Sandbox& sandbox = call.sandbox;
-  auto account = accounts::byName(sandbox, call.param("z"));
-  if (!account) return refuse("code", "msg", "用户不存在");
+  std::string why;
+  auto account = callers::channelOrSub(call, call.param("z"), call.param("xh"), &why);
+  if (!account) return refuse("code", "msg", why);
   std::string roleId = call.param("c");
   if (roleId.empty()) return refuse("code", "msg", "角色信息不完整");
   std::string sub = call.param("xh");

@@ -27,7 +27,7 @@ std::string clockText(double t) {
 
 std::string esc(const Value& v) { return htmlEscape(v.is_string() ? v.get<std::string>() : normalized(v)); }
 
-std::string jsonCell(const Value& v) { return "<pre>" + htmlEscape(v.is_null() ? std::string() : v.dump(1)) + "</pre>"; }
+std::string jsonCell(const Value& v) { return "<pre>" + htmlEscape(v.is_null() ? std::string() : v.dump(1, ' ', false, Value::error_handler_t::replace)) + "</pre>"; }
 
 std::string option(const std::string& value, const std::string& label, bool selected = false) {
   return "<option value=\"" + htmlEscape(value) + "\"" + (selected ? " selected" : "") + ">" + htmlEscape(label) +
@@ -137,7 +137,11 @@ void registerConsoleRoutes(Sandbox& sandbox) {
   home.path = "/";
   home.coding = Coding::Html;
   home.switchable = false;
-  home.handler = [](Call& call) { return Reply::html(consolePage(call.sandbox, call.param("message"))); };
+  home.handler = [](Call& call) {
+    std::string why;
+    if (!adminRequestAllowed(call.request, &why)) return Reply::html(htmlPage("Refused", "<p>" + htmlEscape(why) + "</p>"), 403);
+    return Reply::html(consolePage(call.sandbox, call.param("message")));
+  };
   router.add(home);
   for (const char* action : {"switch", "switch/clear", "notice", "update", "flag", "reset"}) {
     std::string name = action;

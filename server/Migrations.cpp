@@ -341,6 +341,8 @@ UPDATE sessions SET ended = 1;
 ALTER TABLE signs ADD COLUMN session_hash TEXT NOT NULL DEFAULT '';
 CREATE INDEX signs_session ON signs(session_hash);
 CREATE INDEX signs_account ON signs(account_id);
+CREATE INDEX signs_issued ON signs(issued_at);
+CREATE INDEX sessions_beat ON sessions(last_beat);
 ALTER TABLE signin_secrets ADD COLUMN session_hash TEXT NOT NULL DEFAULT '';
 ALTER TABLE publisher_users ADD COLUMN session_hash TEXT NOT NULL DEFAULT '';
 UPDATE publisher_users SET token_hash = '';
@@ -352,12 +354,16 @@ CREATE TABLE mini_sessions(
   issued_at REAL NOT NULL
 );
 CREATE INDEX mini_sessions_account ON mini_sessions(account_id);
+CREATE INDEX mini_sessions_issued ON mini_sessions(issued_at);
 CREATE TABLE login_failures(
   key TEXT PRIMARY KEY,
   failures INTEGER NOT NULL,
   last_at REAL NOT NULL,
   blocked_until REAL NOT NULL
 );
+)SQL"},
+      {6, "login records found by time, for pruning", R"SQL(
+CREATE INDEX login_log_at ON login_log(at);
 )SQL"},
   };
   return steps;

@@ -1,14 +1,18 @@
 // The publisher's own ("mini") accounts for integrations without the channel
 // layer: password login and registration, real-name check, role report,
-// platform-coin payment and balance, and a WeChat H5 payment page.
+// platform-coin payment and balance, and a WeChat H5 payment page. The
+// login's "d" is the mini session: every path that names a uid answers only
+// that uid's unexpired session, sent as a bearer token.
 #include <charconv>
 #include <cmath>
 
 #include "common/Crypto.h"
 #include "common/ValueHelpers.h"
 #include "server/Accounts.h"
+#include "server/Callers.h"
 #include "server/Html.h"
 #include "server/IdNumber.h"
+#include "server/LoginLimits.h"
 #include "server/Routes.h"
 #include "server/Sandbox.h"
 #include "server/Secrets.h"
@@ -35,11 +39,27 @@ std::optional<Value> accountByUid(Sandbox& sandbox, const std::string& uid) {
   return sandbox.storage().queryOne("SELECT * FROM mini_accounts WHERE id = ?", {n - kUidBase});
 }
 
+// The mini account of `uid` when the request carries its live session; else nothing and the refusal text.
+std::optional<Value> caller(const Call& call, const std::string& uid, std::string* refusal) {
+  Sandbox& sandbox = call.sandbox;
+  auto row = accountByUid(sandbox, uid);
+  if (!row) {
+    *refusal = "用户不存在";
+    return std::nullopt;
+  }
+  if (!callers::tokenHeldBy(call,
+                           "SELECT account_id AS holder FROM mini_sessions WHERE token_hash = ? AND issued_at > ?",
+                           valueInt(*row, "id"), refusal)) {
+    return std::nullopt;
+  }
+  return row;
+}
+
 std::optional<long long> createMini(Sandbox& sandbox, const std::string& name, const std::string& password,
                                     long long balanceCents) {
   Storage& db = sandbox.storage();
   if (db.queryOne("SELECT id FROM mini_accounts WHERE username = ?", {name})) return std::nullopt;
-  PasswordHash h = hashPassword(password);
+  PasswordHash h = hashPassword(password, sandbox.options().passwordIterations);
   db.exec(
       "INSERT INTO mini_accounts(username, pw_salt, pw_hash, pw_iter, balance, created_at) VALUES(?, ?, ?, ?, ?, ?)",
       {name, h.salt, h.hash, h.iterations, balanceCents, sandbox.now()});
@@ -49,21 +69,31 @@ std::optional<long long> createMini(Sandbox& sandbox, const std::string& name, c
 Reply miniLogin(Call& call) {
   Sandbox& sandbox = call.sandbox;
   std::string password = call.param("b");
+  std::string accountKey = loginLimits::accountKey("mini", call.param("z"));
+  std::string addressKey = loginLimits::addressKey(callers::clientAddress(call.request));
+  if (auto wait = loginLimits::waitReason(sandbox, accountKey, addressKey)) return refuse("z", "x", *wait);
   auto row = sandbox.storage().queryOne("SELECT * FROM mini_accounts WHERE username = ?", {call.param("z")});
   bool ok = false;
   if (row) {
     ok = verifyPassword(password, normalized(*row, "pw_salt"), normalized(*row, "pw_hash"),
                         static_cast<int>(valueInt(*row, "pw_iter")));
   } else {
-    accounts::burnCredentialCheck(password);
+    accounts::burnCredentialCheck(sandbox, password);
   }
-  if (!ok) return refuse("z", "x", "账号或密码错误");
+  if (!ok) {
+    loginLimits::recordFailure(sandbox, accountKey, addressKey);
+    return refuse("z", "x", "账号或密码错误");
+  }
+  loginLimits::recordSuccess(sandbox, accountKey);
+  std::string session = randomHex(16);
+  sandbox.storage().exec("INSERT INTO mini_sessions(token_hash, account_id, issued_at) VALUES(?, ?, ?)",
+                         {sha256Hex(session), valueInt(*row, "id"), sandbox.now()});
   Value r = Value::object();
   r["z"] = 1;
   r["x"] = "登录成功";
   r["b"] = uidOf(valueInt(*row, "id"));
   r["e"] = std::to_string(static_cast<long long>(std::floor(sandbox.now())));
-  r["d"] = randomHex(16);
+  r["d"] = session;
   return Reply::json(std::move(r));
 }
 
@@ -78,8 +108,9 @@ Reply miniRegister(Call& call) {
 
 Reply miniIdCheck(Call& call) {
   Sandbox& sandbox = call.sandbox;
-  auto row = accountByUid(sandbox, call.param("i"));
-  if (!row) return refuse("z", "b", "用户不存在");
+  std::string why;
+  auto row = caller(call, call.param("i"), &why);
+  if (!row) return refuse("z", "b", why);
   std::string name = call.param("r");
   std::string id = call.param("id");
   if (valueInt(*row, "verified")) return refuse("z", "b", "该账号已完成实名认证");
@@ -99,8 +130,9 @@ Reply miniIdCheck(Call& call) {
 
 Reply miniRole(Call& call) {
   Sandbox& sandbox = call.sandbox;
-  auto row = accountByUid(sandbox, call.param("z"));
-  if (!row) return refuse("z", "b", "用户不存在");
+  std::string why;
+  auto row = caller(call, call.param("z"), &why);
+  if (!row) return refuse("z", "b", why);
   if (call.param("c").empty()) return refuse("z", "b", "角色ID不能为空");
   sandbox.storage().exec(
       "INSERT INTO mini_roles(account_id, game_id, role_id, server_id, params, updated_at) VALUES(?, ?, ?, ?, ?, ?) "
@@ -110,11 +142,12 @@ Reply miniRole(Call& call) {
   return Reply::json({{"z", 1}, {"b", "成功"}});
 }
 
+// A positive amount in cents; nothing for amounts that round to no cents.
 std::optional<long long> cents(const std::string& text) {
   double v = 0;
   auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
   if (text.empty() || ec != std::errc() || end != text.data() + text.size() || !std::isfinite(v) || v <= 0 ||
-      v > 1000000) {
+      v > 1000000 || std::llround(v * 100) <= 0) {
     return std::nullopt;
   }
   return std::llround(v * 100);
@@ -131,8 +164,9 @@ std::string newOrderId(Sandbox& sandbox) {
 
 Reply coinPay(Call& call) {
   Sandbox& sandbox = call.sandbox;
-  auto row = accountByUid(sandbox, call.param("f"));
-  if (!row) return refuse("z", "c", "用户不存在");
+  std::string why;
+  auto row = caller(call, call.param("f"), &why);
+  if (!row) return refuse("z", "c", why);
   auto amount = cents(call.param("b"));
   if (!amount) return refuse("z", "c", "金额错误");
   long long changed = sandbox.storage().exec(
@@ -148,8 +182,9 @@ Reply coinPay(Call& call) {
 
 Reply wxPay(Call& call) {
   Sandbox& sandbox = call.sandbox;
-  auto row = accountByUid(sandbox, call.param("f"));
-  if (!row) return refuse("z", "c", "用户不存在");
+  std::string why;
+  auto row = caller(call, call.param("f"), &why);
+  if (!row) return refuse("z", "c", why);
   auto amount = cents(call.param("b"));
   if (!amount) return refuse("z", "c", "金额错误");
   std::string orderId = newOrderId(sandbox);
@@ -175,8 +210,9 @@ Reply wxPage(Call& call) {
 }
 
 Reply balance(Call& call) {
-  auto row = accountByUid(call.sandbox, call.param("zz"));
-  if (!row) return refuse("code", "msg", "用户不存在");
+  std::string why;
+  auto row = caller(call, call.param("zz"), &why);
+  if (!row) return refuse("code", "msg", why);
   return Reply::json({{"code", 1}, {"msg", "成功"}, {"ttb", coins(valueInt(*row, "balance"))}});
 }
 

@@ -39,7 +39,16 @@ void setSetting(Sandbox& sandbox, std::string_view key, std::string_view value) 
       {std::string(key), std::string(value)});
 }
 
-std::string payResultKey(Sandbox& sandbox) { return setting(sandbox, "result_key", kDefaultPayResultKey); }
+std::string payResultKey(Sandbox& sandbox) {
+  std::string key = setting(sandbox, "result_key", "");
+  if (key.empty()) {
+    // Each database gets its own key on first use; integrators read it in the payment console.
+    key = randomHex(16);
+    setPayResultKey(sandbox, key);
+    sandbox.log(LogLevel::Info, "payment result key of this database: " + key + " (shown in the payment console)");
+  }
+  return key;
+}
 void setPayResultKey(Sandbox& sandbox, std::string_view key) { setSetting(sandbox, "result_key", key); }
 
 void forceOutcome(Sandbox& sandbox, PayOutcome outcome, int count) {
@@ -95,19 +104,27 @@ std::optional<Value> byHandoff(Sandbox& sandbox, std::string_view token) {
   return sandbox.storage().queryOne("SELECT * FROM pay_orders WHERE handoff = ?", {std::string(token)});
 }
 
-bool markPurchasePaid(Sandbox& sandbox, const Value& order) {
+bool markPurchasePaid(Sandbox& sandbox, const Value& order, std::string* refusal) {
   Storage& db = sandbox.storage();
   bool paid = false;
   std::string number = normalized(order, "orderno");
+  const Value* coupon = zentu::find(order, "user_coupon_id");
+  if (coupon && coupon->is_null()) coupon = nullptr;
   db.transaction([&] {
+    // The coupon pays one order: another order that used it first leaves this one unpaid.
+    if (coupon && !db.queryOne("SELECT 1 AS x FROM user_coupons WHERE id = ? AND status = 1", {valueInt(*coupon)})) {
+      if (refusal) *refusal = "抵扣券已使用";
+      return;
+    }
     std::string publisherOrder = normalized(order, "publisher_orderid");
     if (db.exec("UPDATE orders SET status = 'paid' WHERE orderid = ? AND status != 'paid'", {publisherOrder}) == 0) {
+      if (refusal) *refusal = "订单已支付，请勿重复支付";
       return;
     }
     db.exec("UPDATE pay_orders SET status = 'paid', settled_at = ? WHERE orderno = ?", {sandbox.now(), number});
-    if (const Value* c = zentu::find(order, "user_coupon_id"); c && !c->is_null()) {
+    if (coupon) {
       db.exec("UPDATE user_coupons SET status = 2, used_order = ? WHERE id = ? AND status = 1",
-              {number, valueInt(*c)});
+              {number, valueInt(*coupon)});
     }
     paid = true;
   });
@@ -137,9 +154,10 @@ SettleResult settle(Sandbox& sandbox, std::string_view orderNo, PayOutcome outco
     }
     std::string kind = normalized(*order, "kind");
     if (kind == kOrderPurchase) {
-      if (!markPurchasePaid(sandbox, *order)) {
+      std::string refusal;
+      if (!markPurchasePaid(sandbox, *order, &refusal)) {
         db.exec("UPDATE pay_orders SET status = 'refused', note = ?, settled_at = ? WHERE orderno = ?",
-                {"the publisher order was already paid", sandbox.now(), number});
+                {refusal, sandbox.now(), number});
         result = SettleResult::AlreadyPaid;
         return;
       }

@@ -26,10 +26,6 @@ inline constexpr const char* kOrderPurchase = "purchase";
 inline constexpr const char* kOrderCoinTopUp = "ptb_topup";
 inline constexpr const char* kOrderWalletTopUp = "wallet_topup";
 
-// The default key of the signed order strings and payment results (a setting:
-// the console and the admin endpoint change it).
-inline constexpr const char* kDefaultPayResultKey = "zentu-sandbox-pay-result-key";
-
 struct NewPayOrder {
   std::string kind = kOrderPurchase;
   std::string clientOrder;  // the client's own order number ("xx")
@@ -46,6 +42,8 @@ struct NewPayOrder {
 
 namespace orders {
 
+// The key of the signed order strings and payment results: generated for each
+// database when first needed (and logged), changed by the consoles.
 std::string payResultKey(Sandbox& sandbox);
 void setPayResultKey(Sandbox& sandbox, std::string_view key);
 std::string setting(Sandbox& sandbox, std::string_view key, std::string_view fallback);
@@ -64,9 +62,10 @@ std::string create(Sandbox& sandbox, const NewPayOrder& order, PayOutcome outcom
 std::optional<Value> byNumber(Sandbox& sandbox, std::string_view orderNo);
 std::optional<Value> byHandoff(Sandbox& sandbox, std::string_view token);
 
-// Marks a purchase paid: the publisher order at most once, the coupon used.
-// False (and nothing changes) when the publisher order was already paid.
-bool markPurchasePaid(Sandbox& sandbox, const Value& order);
+// Marks a purchase paid: the publisher order at most once, the coupon used by
+// at most one order. False (nothing changes, `refusal` says why) when the
+// publisher order was already paid or the coupon already used.
+bool markPurchasePaid(Sandbox& sandbox, const Value& order, std::string* refusal = nullptr);
 
 enum class SettleResult { Paid, Cancelled, Failed, AlreadyPaid, Refused };
 // Applies the outcome to an order in state created, cancelled or failed:

@@ -50,7 +50,7 @@ Value payState(Sandbox& sandbox) {
   for (const Value& f : db.query("SELECT outcome, remaining FROM pay_forced_outcomes ORDER BY id")) forced.push_back(f);
   v["forcedOutcomes"] = std::move(forced);
   v["serversAuto"] = orders::setting(sandbox, "servers_auto", "1") == "1";
-  v["resultKeyIsDefault"] = orders::payResultKey(sandbox) == kDefaultPayResultKey;
+  v["resultKey"] = orders::payResultKey(sandbox);
   return v;
 }
 
@@ -146,11 +146,9 @@ std::string page(Sandbox& sandbox, const std::string& message) {
                 ">server openings: dynamic (\"auto\" true)</option><option value=\"0\"" +
                 (valueBool(s, "serversAuto") ? "" : " selected") + ">server openings: fixed</option></select> ",
             "save");
-  b += "<br>" + form("key",
-                     "payment result key (HMAC-SHA256; " +
-                         std::string(valueBool(s, "resultKeyIsDefault") ? "the default" : "changed") +
-                         ") <input name=\"key\" type=\"password\" size=\"30\"> ",
-                     "change key");
+  b += "<p>Payment result key of this database (HMAC-SHA256 of order strings and payment results): <code>" +
+       esc(s["resultKey"]) + "</code></p>";
+  b += form("key", "new key <input name=\"key\" type=\"password\" size=\"30\"> ", "change key");
   b += "<h2>Orders</h2><table><tr><th>created</th><th>order</th><th>kind</th><th>user</th><th>game</th>"
        "<th>publisher order</th><th>pay way</th><th>amount</th><th>paid</th><th>product</th><th>decided outcome</th>"
        "<th>state</th><th>note</th></tr>";
@@ -190,10 +188,20 @@ Route internalRoute(std::string path, Coding coding, Handler h) {
 
 void registerPayConsoleRoutes(Sandbox& sandbox) {
   Router& r = sandbox.router();
-  r.add(internalRoute("/sandbox/pay", Coding::Html,
-                      [](Call& call) { return Reply::html(page(call.sandbox, call.param("message"))); }));
-  r.add(internalRoute("/sandbox/admin/pay/state", Coding::Admin,
-                      [](Call& call) { return Reply::json(payState(call.sandbox)); }));
+  r.add(internalRoute("/sandbox/pay", Coding::Html, [](Call& call) {
+    if (std::string why; !adminRequestAllowed(call.request, &why)) {
+      return Reply::html(htmlPage("Refused", "<p>" + htmlEscape(why) + "</p>"), 403);
+    }
+    return Reply::html(page(call.sandbox, call.param("message")));
+  }));
+  r.add(internalRoute("/sandbox/admin/pay/state", Coding::Admin, [](Call& call) {
+    if (std::string why; !adminRequestAllowed(call.request, &why)) {
+      Reply rep = adminReply({false, why, {}});
+      rep.status = 403;
+      return rep;
+    }
+    return Reply::json(payState(call.sandbox));
+  }));
   for (const char* a : kActions) {
     std::string name = a;
     r.add(internalRoute("/sandbox/pay/" + name, Coding::Html, [name](Call& call) {

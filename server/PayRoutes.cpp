@@ -9,7 +9,9 @@
 #include "common/FormEncoding.h"
 #include "common/ValueHelpers.h"
 #include "server/Accounts.h"
+#include "server/Admin.h"
 #include "server/Balances.h"
+#include "server/Callers.h"
 #include "server/Coupons.h"
 #include "server/Html.h"
 #include "server/Orders.h"
@@ -92,8 +94,9 @@ CouponChoice chooseCoupon(Call& call, const Account& account, const std::string&
 
 Reply payWays(Call& call) {
   Sandbox& sandbox = call.sandbox;
-  auto account = accounts::byName(sandbox, call.param("zz"));
-  if (!account) return refuse("code", "msg", "用户不存在");
+  std::string why;
+  auto account = callers::channel(call, call.param("zz"), &why);
+  if (!account) return refuse("code", "msg", why);
   auto amount = parseCents(call.param("money"));
   if (!amount || *amount == 0) return refuse("code", "msg", "金额错误");
   Value list = Value::array();
@@ -114,9 +117,9 @@ Reply payWays(Call& call) {
 }
 
 Reply prePay(Call& call) {
-  Sandbox& sandbox = call.sandbox;
-  auto account = accounts::byName(sandbox, call.param("c"));
-  if (!account) return refuse("code", "msg", "用户不存在");
+  std::string why;
+  auto account = callers::channel(call, call.param("c"), &why);
+  if (!account) return refuse("code", "msg", why);
   const PayWayDef* way = payWay(call.param("z"));
   if (!way) return refuse("code", "msg", "支付方式错误");
   auto amount = parseCents(call.param("p"));
@@ -131,8 +134,9 @@ Reply prePay(Call& call) {
 
 Reply orderCoupons(Call& call) {
   Sandbox& sandbox = call.sandbox;
-  auto account = accounts::byName(sandbox, call.param("z"));
-  if (!account) return refuse("code", "msg", "用户不存在");
+  std::string why;
+  auto account = callers::channel(call, call.param("z"), &why);
+  if (!account) return refuse("code", "msg", why);
   auto amount = parseCents(call.param("mm"));
   std::string payType = call.param("paytype");
   std::string gameId = call.param("e");
@@ -169,8 +173,9 @@ std::string cashierUrl(Sandbox& sandbox, const Value& order) {
 Reply purchase(Call& call) {
   Sandbox& sandbox = call.sandbox;
   Storage& db = sandbox.storage();
-  auto account = accounts::byName(sandbox, call.param("f"));
-  if (!account) return refuse("code", "msg", "用户不存在");
+  std::string why;
+  auto account = callers::channel(call, call.param("f"), &why);
+  if (!account) return refuse("code", "msg", why);
   auto publisher = db.queryOne(
       "SELECT o.*, u.channel_username AS owner FROM orders o JOIN publisher_users u ON u.id = o.publisher_user_id "
       "WHERE o.orderid = ?",
@@ -227,7 +232,9 @@ Reply purchase(Call& call) {
   }
 
   // Settled here: by a balance, or by a coupon that covers the whole amount.
-  struct PaidMeanwhile {};
+  struct PaidMeanwhile {
+    std::string why;
+  };
   bool settled = false;
   std::string shortage;
   try {
@@ -246,11 +253,12 @@ Reply purchase(Call& call) {
         return;
       }
     }
-    if (!orders::markPurchasePaid(sandbox, *order)) throw PaidMeanwhile{};  // rolls the spending back
+    std::string refusal;
+    if (!orders::markPurchasePaid(sandbox, *order, &refusal)) throw PaidMeanwhile{refusal};  // rolls the spending back
     settled = true;
   });
-  } catch (const PaidMeanwhile&) {
-    shortage = "订单已支付，请勿重复支付";
+  } catch (const PaidMeanwhile& e) {
+    shortage = e.why;
   }
   if (!settled) {
     db.exec("UPDATE pay_orders SET status = 'refused', note = ? WHERE orderno = ?", {shortage, number});
@@ -264,8 +272,9 @@ Reply purchase(Call& call) {
 // The state of the account's newest game purchase ("z" 1: paid).
 Reply payResult(Call& call) {
   Sandbox& sandbox = call.sandbox;
-  auto account = accounts::byName(sandbox, call.param("z"));
-  if (!account) return refuse("z", "b", "用户不存在");
+  std::string why;
+  auto account = callers::channel(call, call.param("z"), &why);
+  if (!account) return refuse("z", "b", why);
   auto row = sandbox.storage().queryOne(
       "SELECT status FROM pay_orders WHERE account_id = ? AND kind = ? ORDER BY created_at DESC, rowid DESC LIMIT 1",
       {account->id, kOrderPurchase});
@@ -277,8 +286,9 @@ Reply payResult(Call& call) {
 
 Reply topUp(Call& call, const char* kind, std::string_view payType, const char* userKey) {
   Sandbox& sandbox = call.sandbox;
-  auto account = accounts::byName(sandbox, call.param(userKey));
-  if (!account) return refuse("z", "b", "用户不存在");
+  std::string why;
+  auto account = callers::channel(call, call.param(userKey), &why);
+  if (!account) return refuse("z", "b", why);
   if (payType != "zfb" && payType != "wx") return refuse("z", "b", "支付方式错误");
   auto amount = parseCents(call.param("b"));
   if (!amount || *amount == 0) return refuse("z", "b", "请输入有效金额");
@@ -297,8 +307,9 @@ Reply topUp(Call& call, const char* kind, std::string_view payType, const char* 
 }
 
 Reply coinBalance(Call& call) {
-  auto account = accounts::byName(call.sandbox, call.param("b"));
-  if (!account) return refuse("z", "b", "用户不存在");
+  std::string why;
+  auto account = callers::channel(call, call.param("b"), &why);
+  if (!account) return refuse("z", "b", why);
   return Reply::json({{"z", 1}, {"b", centsValue(balances::get(call.sandbox, account->id, BalanceKind::Coin))}});
 }
 
@@ -353,6 +364,7 @@ AppResult appResult(orders::SettleResult r) {
 // The simulated Alipay app: {"order": the order string, "action": "pay" | "cancel", "scheme": return scheme}.
 Reply alipayApp(Call& call) {
   Sandbox& sandbox = call.sandbox;
+  if (std::string why; !adminRequestAllowed(call.request, &why)) return appError(why, 403);
   auto text = orders::verifySignedText(sandbox, call.param("order"));
   if (!text) return appError("the order string is not signed by this sandbox");
   Value fields = formDecode(*text);
@@ -384,6 +396,7 @@ Reply alipayApp(Call& call) {
 // The simulated WeChat app: {"prepayid": from the weixin:// address, "action": "pay" | "cancel"}.
 Reply weixinApp(Call& call) {
   Sandbox& sandbox = call.sandbox;
+  if (std::string why; !adminRequestAllowed(call.request, &why)) return appError(why, 403);
   auto order = orders::byHandoff(sandbox, call.param("prepayid"));
   if (!order || normalized(*order, "paytype") != "wx") return appError("no such WeChat order", 404);
   std::string action = call.param("action").empty() ? std::string("pay") : call.param("action");
@@ -403,6 +416,7 @@ Reply weixinApp(Call& call) {
 
 void registerPayRoutes(Sandbox& sandbox) {
   Router& r = sandbox.router();
+  orders::payResultKey(sandbox);  // generated (and logged) on the database's first start
   auto add = [&](std::string_view relative, Coding coding, Handler h, const char* statusKey, const char* messageKey,
                  std::vector<std::string> secretParams = {}) {
     r.addChannel(relative, coding, std::move(h), statusKey, messageKey, std::move(secretParams));

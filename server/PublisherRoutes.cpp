@@ -1,11 +1,15 @@
 // The publisher server: login confirmation of a channel login, role report
-// and order creation. Bodies are scrambled JSON without gzip both ways.
+// and order creation. Bodies are scrambled JSON without gzip both ways. The
+// login hands out a token; role reports and orders answer only that token
+// (sent as a bearer token), while it is unexpired and the channel login whose
+// sign bought it has not ended.
 #include <charconv>
 #include <cmath>
 
 #include "common/Crypto.h"
 #include "common/ValueHelpers.h"
 #include "server/Accounts.h"
+#include "server/Callers.h"
 #include "server/IdNumber.h"
 #include "server/Routes.h"
 #include "server/Sandbox.h"
@@ -32,6 +36,21 @@ std::optional<long long> publisherId(Sandbox& sandbox, std::string_view name) {
   return id;
 }
 
+// The publisher user named `name` when the request carries its live token; else a refusal.
+std::optional<long long> caller(const Call& call, std::string_view name, std::string* refusal) {
+  Sandbox& sandbox = call.sandbox;
+  auto id = publisherId(sandbox, name);
+  if (!id) {
+    *refusal = "用户不存在";
+    return std::nullopt;
+  }
+  if (!callers::tokenHeldBy(call, "SELECT id AS holder FROM publisher_users WHERE token_hash = ? AND login_time > ?",
+                           *id, refusal)) {
+    return std::nullopt;
+  }
+  return id;
+}
+
 Reply login(Call& call) {
   Sandbox& sandbox = call.sandbox;
   Value extras = Value::parse(call.param("extrasparams"), nullptr, false);
@@ -40,8 +59,8 @@ Reply login(Call& call) {
   if (username.empty()) username = call.param("username");
   if (call.has("username") && call.param("username") != username) return refuse("登录参数错误");
   std::string gameId = call.param("gameid");
-  auto accountId = accounts::checkSign(sandbox, username, normalized(extras, "sign"), normalized(extras, "logintime"));
-  if (!accountId) {
+  auto signed_ = accounts::checkSign(sandbox, username, normalized(extras, "sign"), normalized(extras, "logintime"));
+  if (!signed_) {
     sandbox.log(LogLevel::Info, "publisher login refused: no channel login issued that sign for " + username);
     return refuse("登录校验失败，请重新登录");
   }
@@ -54,13 +73,14 @@ Reply login(Call& call) {
                            {username, gameId});
     if (row) {
       id = valueInt(*row, "id");
-      db.exec("UPDATE publisher_users SET token_hash = ?, login_time = ?, channel = ? WHERE id = ?",
-              {sha256Hex(token), loginTime, call.param("channelname"), id});
+      db.exec("UPDATE publisher_users SET token_hash = ?, session_hash = ?, login_time = ?, channel = ? WHERE id = ?",
+              {sha256Hex(token), signed_->sessionHash, loginTime, call.param("channelname"), id});
     } else {
       db.exec(
-          "INSERT INTO publisher_users(channel_username, game_id, channel, account_id, token_hash, login_time, "
-          "created_at) VALUES(?, ?, ?, ?, ?, ?, ?)",
-          {username, gameId, call.param("channelname"), *accountId, sha256Hex(token), loginTime, sandbox.now()});
+          "INSERT INTO publisher_users(channel_username, game_id, channel, account_id, token_hash, session_hash, "
+          "login_time, created_at) VALUES(?, ?, ?, ?, ?, ?, ?, ?)",
+          {username, gameId, call.param("channelname"), signed_->accountId, sha256Hex(token), signed_->sessionHash,
+           loginTime, sandbox.now()});
       id = db.lastInsertId();
     }
   });
@@ -68,7 +88,7 @@ Reply login(Call& call) {
   c["username"] = publisherName(id);
   c["token"] = token;
   c["logintime"] = std::to_string(loginTime);
-  if (auto account = accounts::byId(sandbox, *accountId)) {
+  if (auto account = accounts::byId(sandbox, signed_->accountId)) {
     if (auto age = accounts::age(*account, sandbox.now())) c["age"] = *age;
   }
   return Reply::json({{"a", 1}, {"b", "登录成功"}, {"c", std::move(c)}});
@@ -76,8 +96,9 @@ Reply login(Call& call) {
 
 Reply roleReport(Call& call) {
   Sandbox& sandbox = call.sandbox;
-  auto id = publisherId(sandbox, call.param("username"));
-  if (!id) return refuse("用户不存在");
+  std::string why;
+  auto id = caller(call, call.param("username"), &why);
+  if (!id) return refuse(why);
   std::string roleId = call.param("roleid");
   if (roleId.empty()) return refuse("角色ID不能为空");
   sandbox.storage().exec(
@@ -88,10 +109,12 @@ Reply roleReport(Call& call) {
   return Reply::json({{"a", 1}, {"b", "成功"}});
 }
 
+// A positive amount of at least one cent (amounts that round to no cents are not money).
 std::optional<double> parseAmount(const std::string& text) {
   double v = 0;
   auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-  if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(v) || v <= 0 || v > 1000000) {
+  if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(v) || v <= 0 || v > 1000000 ||
+      std::llround(v * 100) == 0) {
     return std::nullopt;
   }
   return v;
@@ -99,8 +122,9 @@ std::optional<double> parseAmount(const std::string& text) {
 
 Reply createOrder(Call& call) {
   Sandbox& sandbox = call.sandbox;
-  auto id = publisherId(sandbox, call.param("username"));
-  if (!id) return refuse("用户不存在");
+  std::string why;
+  auto id = caller(call, call.param("username"), &why);
+  if (!id) return refuse(why);
   if (call.param("cporderid").empty()) return refuse("游戏订单号不能为空");
   if (!parseAmount(call.param("amount"))) return refuse("金额错误");
   std::string count = call.param("count");

@@ -64,6 +64,12 @@ bool verifyPassword(std::string_view password, const std::string& saltHex, const
   return CRYPTO_memcmp(out, expected.data(), 32) == 0;
 }
 
+void burnPasswordCheck(std::string_view password, int iterations) {
+  static const std::vector<unsigned char> salt(16, 0x5a);
+  unsigned char out[32];
+  (void)derive(password, salt, iterations > 0 ? iterations : 1, out);
+}
+
 std::string sha256Hex(std::string_view data) {
   unsigned char out[EVP_MAX_MD_SIZE];
   unsigned int n = 0;

@@ -1,8 +1,10 @@
 // Sub-accounts: the picker's list and add, the login check of the chosen
 // one, and the user centre's list and rename. Each sub-account carries its
-// own sign for the publisher login, bound to the account's live session.
+// own sign for the publisher login, bound to the caller's session. Every path
+// answers only the owner's session.
 #include "common/ValueHelpers.h"
 #include "server/Accounts.h"
+#include "server/Callers.h"
 #include "server/Routes.h"
 #include "server/Sandbox.h"
 
@@ -51,8 +53,15 @@ void addSubAccount(Sandbox& sandbox, const Account& account, const std::string& 
           {account.id, gameId, username, nickname, sandbox.now()});
 }
 
-// The picker's rows, each with a sign for the session's login time.
-Value pickerRows(Sandbox& sandbox, const Account& account, const std::string& gameId, const std::string& loginTime) {
+struct SignedIn {
+  Account account;
+  std::string loginTime;
+  std::string sessionHash;
+};
+
+// The picker's rows, each with a new sign of the caller's session.
+Value pickerRows(Sandbox& sandbox, const SignedIn& who, const std::string& gameId) {
+  const Account& account = who.account;
   auto rows = subAccounts(sandbox, account.id, gameId);
   long long lastId = 0;
   double lastUsed = 0;
@@ -69,38 +78,35 @@ Value pickerRows(Sandbox& sandbox, const Account& account, const std::string& ga
     item["id"] = valueInt(row, "id");
     item["nickname"] = normalized(row, "nickname");
     item["username"] = username;
-    item["sign"] = accounts::signFor(sandbox, account.id, username, loginTime);
-    item["login_time"] = loginTime;
+    item["sign"] = accounts::signFor(sandbox, account.id, username, who.loginTime, who.sessionHash);
+    item["login_time"] = who.loginTime;
     item["lasttime"] = valueInt(row, "id") == lastId ? "1" : "0";
     data.push_back(std::move(item));
   }
   return data;
 }
 
-struct SignedIn {
-  Account account;
-  std::string loginTime;
-};
-
-std::optional<SignedIn> signedIn(Sandbox& sandbox, const std::string& username) {
-  auto account = accounts::byName(sandbox, username);
+// The caller, when the request carries the live session of `username`.
+std::optional<SignedIn> signedIn(const Call& call, const std::string& username, std::string* refusal) {
+  auto account = callers::channel(call, username, refusal);
   if (!account) return std::nullopt;
-  auto session = accounts::liveSession(sandbox, account->id);
+  auto session = accounts::sessionByToken(call.sandbox, callers::bearerToken(call.request));
   if (!session) return std::nullopt;
-  return SignedIn{*account, normalized(*session, "login_time")};
+  return SignedIn{*account, normalized(*session, "login_time"), normalized(*session, "token_hash")};
 }
 
 Reply pickerList(Call& call) {
   Sandbox& sandbox = call.sandbox;
   std::string gameId = call.param("c");
-  auto who = signedIn(sandbox, call.param("z"));
-  if (!who) return Reply::json({{"code", 0}, {"msg", "请先登录"}, {"headimage", ""}, {"data", Value::array()}});
+  std::string why;
+  auto who = signedIn(call, call.param("z"), &why);
+  if (!who) return Reply::json({{"code", 0}, {"msg", why}, {"headimage", ""}, {"data", Value::array()}});
   if (subAccounts(sandbox, who->account.id, gameId).empty()) addSubAccount(sandbox, who->account, gameId, "小号1");
   Value r = Value::object();
   r["code"] = 1;
   r["msg"] = "成功";
   r["headimage"] = "";
-  r["data"] = pickerRows(sandbox, who->account, gameId, who->loginTime);
+  r["data"] = pickerRows(sandbox, *who, gameId);
   return Reply::json(std::move(r));
 }
 
@@ -108,8 +114,9 @@ Reply pickerAdd(Call& call) {
   Sandbox& sandbox = call.sandbox;
   std::string gameId = call.param("c");
   std::string name = call.param("x");
-  auto who = signedIn(sandbox, call.param("z"));
-  if (!who) return refuse("code", "msg", "请先登录");
+  std::string why;
+  auto who = signedIn(call, call.param("z"), &why);
+  if (!who) return refuse("code", "msg", why);
   if (!validNickname(name)) return refuse("code", "msg", "名称不能超过8个字符");
   if (static_cast<int>(subAccounts(sandbox, who->account.id, gameId).size()) >= kMaxSubAccounts) {
     return refuse("code", "msg", "小号数量已达上限");
@@ -118,14 +125,15 @@ Reply pickerAdd(Call& call) {
   Value r = Value::object();
   r["code"] = 1;
   r["msg"] = "添加成功";
-  r["data"] = pickerRows(sandbox, who->account, gameId, who->loginTime);
+  r["data"] = pickerRows(sandbox, *who, gameId);
   return Reply::json(std::move(r));
 }
 
 Reply loginCheck(Call& call) {
   Sandbox& sandbox = call.sandbox;
-  auto who = signedIn(sandbox, call.param("username"));
-  if (!who) return refuse("a", "b", "登录已失效，请重新登录");
+  std::string why;
+  auto who = signedIn(call, call.param("username"), &why);
+  if (!who) return refuse("a", "b", why);
   std::string sub = call.param("xh");
   auto row = sandbox.storage().queryOne(
       "SELECT id, game_id FROM sub_accounts WHERE username = ? AND account_id = ?", {sub, who->account.id});
@@ -143,8 +151,9 @@ Reply loginCheck(Call& call) {
 
 Reply manageList(Call& call) {
   Sandbox& sandbox = call.sandbox;
-  auto account = accounts::byName(sandbox, call.param("username"));
-  if (!account) return refuse("a", "b", "用户不存在");
+  std::string why;
+  auto account = callers::channel(call, call.param("username"), &why);
+  if (!account) return refuse("a", "b", why);
   auto rows = subAccounts(sandbox, account->id, call.param("gid"));
   long long lastId = 0;
   double lastUsed = 0;
@@ -168,8 +177,9 @@ Reply manageList(Call& call) {
 
 Reply rename(Call& call) {
   Sandbox& sandbox = call.sandbox;
-  auto account = accounts::byName(sandbox, call.param("username"));
-  if (!account) return refuse("a", "b", "用户不存在");
+  std::string why;
+  auto account = callers::channel(call, call.param("username"), &why);
+  if (!account) return refuse("a", "b", why);
   std::string name = call.param("nickname");
   if (!validNickname(name)) return refuse("a", "b", "名称不能超过8个字符");
   long long changed = sandbox.storage().exec(

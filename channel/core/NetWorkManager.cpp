@@ -4,6 +4,7 @@
 
 #include "channel/core/DecodeGzipBase64.h"
 #include "channel/core/QNServerConfig.h"
+#include "channel/core/ShareVale.h"
 #include "platform/Bundle.h"
 #include "platform/Device.h"
 #include "platform/Singleton.h"
@@ -25,7 +26,12 @@ HttpHeaders QNDefaultHeaders() {
   std::snprintf(scale, sizeof scale, "%0.2f", profile.screenScale);
   std::string agent = app + "/" + version + " (" + Device::current().machine() + "; system " +
                       Device::current().systemVersion() + "; Scale/" + scale + ")";
-  return {{"Accept-Language", "zh-Hans-CN;q=1"}, {"User-Agent", agent}};
+  HttpHeaders headers = {{"Accept-Language", "zh-Hans-CN;q=1"}, {"User-Agent", agent}};
+  // The session travels beside the body, whose keys stay as the server expects them.
+  if (auto token = ShareVale::sharedInstance().loginToken(); token && !token->empty()) {
+    headers.emplace_back("Authorization", "Bearer " + *token);
+  }
+  return headers;
 }
 
 NetWorkManager& NetWorkManager::sharedInstance() { return Singleton<NetWorkManager>::instance(); }

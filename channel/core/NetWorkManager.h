@@ -27,7 +27,8 @@ struct QNNetError {
 inline constexpr int kQNErrorBadStatus = -1011;  // plain client: HTTP status outside 200..299
 inline constexpr int kQNErrorBadReply = 3840;    // plain client: reply is not JSON of an accepted type
 
-// The request builder's default headers ("Accept-Language", "User-Agent").
+// The request builder's default headers ("Accept-Language", "User-Agent"),
+// and while signed in the session: "Authorization: Bearer <login token>".
 HttpHeaders QNDefaultHeaders();
 
 class NetWorkManager {

@@ -29,6 +29,7 @@ class SandboxIntegrationTest : public ::testing::Test {
     std::string error;
     sandbox::SandboxOptions options;
     options.logLevel = sandbox::LogLevel::Warn;
+    options.passwordIterations = 1000;  // cheap hashes: the tests sign in often
     server = sandbox::Sandbox::create(options, &error);
     ASSERT_NE(server, nullptr) << error;
     sandbox::ListenerLimits limits;

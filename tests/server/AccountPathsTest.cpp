@@ -119,6 +119,10 @@ TEST(AccountLogin, RegistrationRepliesAndRules) {
 
 TEST(SmsCodes, EachTypeHasItsOwnRule) {
   SandboxFixture f;
+  // Type 7 goes to the bound number of the caller's own account (a registered account has none).
+  f.channel("login/register", {{"z", "nophone_user"}, {"b", "secret12"}});
+  f.login("nophone_user", "secret12");
+  f.login("adult01");
   struct Case {
     const char* phone;
     const char* user;
@@ -137,6 +141,7 @@ TEST(SmsCodes, EachTypeHasItsOwnRule) {
       {"13912345678", "", "", {{"a", 0}, {"b", "验证码类型错误"}}},
   };
   for (const Case& c : cases) {
+    f.actAs(c.user);
     auto r = f.plain("Sdkhome/yzm", {{"sj", c.phone}, {"username", c.user}, {"type", c.type}});
     ASSERT_TRUE(r);
     EXPECT_EQ(*r, c.reply) << c.phone << " type " << c.type;
@@ -175,6 +180,7 @@ TEST(SmsCodes, BindingAndUnbindingAPhoneNeedTheirCodes) {
   SandboxOptions options;
   options.fixedSmsCode = "111222";
   SandboxFixture f(Via::Direct, options);
+  f.login("unverified01");
   auto bind = [&](const char* user, const char* tel, const char* code) {
     return *f.channel("Sdkhome/bdtel", {{"username", user}, {"tel", tel}, {"newcode", code}});
   };
@@ -191,6 +197,7 @@ TEST(SmsCodes, BindingAndUnbindingAPhoneNeedTheirCodes) {
 
 TEST(RealName, IdCheckValidatesTheNumberAndAnswersTheStatusFields) {
   SandboxFixture f;
+  for (const char* user : {"adult01", "forcerz01", "unverified01"}) f.login(user);
   std::string adultId = idFor("19900307");
   std::string badDigit = adultId.substr(0, 17) + (adultId[17] == '0' ? '1' : '0');
   struct Case {
@@ -203,11 +210,12 @@ TEST(RealName, IdCheckValidatesTheNumberAndAnswersTheStatusFields) {
       {"unverified01", "张三", idFor("20300101"), {{"z", 0}, {"b", "身份证号出生日期无效"}}},
       {"unverified01", "张三", badDigit, {{"z", 0}, {"b", "身份证号校验失败"}}},
       {"unverified01", "", adultId, {{"z", 0}, {"b", "请输入姓名"}}},
-      {"nobody_here", "张三", adultId, {{"z", 0}, {"b", "用户不存在"}}},
+      {"nobody_here", "张三", adultId, {{"z", 0}, {"b", "登录已失效，请重新登录"}}},
       {"adult01", "张三", adultId, {{"z", 0}, {"b", "该账号已完成实名认证"}}},
       {"unverified01", "张三", adultId, {{"z", 1}, {"b", "认证成功"}, {"frz", 0}, {"nrz", "1"}, {"lmit", ""}}},
   };
   for (const Case& c : cases) {
+    f.actAs(c.user);
     auto r = f.channel("login/idcheck", {{"id", c.id}, {"r", c.name}, {"i", c.user}, {"g", "1001"}});
     ASSERT_TRUE(r);
     EXPECT_EQ(*r, c.reply) << c.user << " " << c.id;
@@ -218,6 +226,7 @@ TEST(RealName, IdCheckValidatesTheNumberAndAnswersTheStatusFields) {
     std::string first = "110101" + std::string("20150601") + std::to_string(seq);
     if (idCheckCharacter(first) == 'X') minorX = first + "x";
   }
+  f.actAs("forcerz01");
   auto r = f.channel("login/idcheck", {{"id", minorX}, {"r", "李四"}, {"i", "forcerz01"}, {"g", "1001"}});
   EXPECT_EQ((*r)["nrz"], "2");
   EXPECT_EQ((*r)["lmit"], "3600");
@@ -335,6 +344,7 @@ TEST(ChannelInfo, NoticeUpdateAddressAndRoleReport) {
   EXPECT_EQ(info()["data"]["url"], "https://example.invalid/sdk");
   EXPECT_EQ(info()["code"], 1);
 
+  f.login("adult01");
   auto role = [&](const char* user, const char* roleId) {
     return *f.channel("User/setRole", {{"z", user}, {"b", "1001"}, {"c", roleId}, {"d", "剑客"}, {"e", "12"},
                                        {"f", "s1"}, {"x", "一区"}, {"xh", ""}});

@@ -4,6 +4,7 @@
 
 #include "common/BodyCoding.h"
 #include "common/FormEncoding.h"
+#include "common/ValueHelpers.h"
 #include "platform/Log.h"
 #include "platform/MainQueue.h"
 
@@ -19,6 +20,9 @@ const char* viaName(Via via) {
 }
 
 SandboxFixture::SandboxFixture(Via via, SandboxOptions options, ListenerLimits limits) : via_(via) {
+  if (options.passwordIterations == SandboxOptions{}.passwordIterations) {
+    options.passwordIterations = kTestPasswordIterations;
+  }
   options.now = [this] { return clock_.load(); };
   options.sleep = [this](double s) {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -97,26 +101,49 @@ HttpResponse SandboxFixture::raw(const std::string& method, const std::string& p
   return send(std::move(r));
 }
 
+namespace {
+HttpHeaders withBearer(HttpHeaders headers, const std::string& session) {
+  if (!session.empty()) headers.emplace_back("Authorization", "Bearer " + session);
+  return headers;
+}
+}  // namespace
+
 std::optional<Value> SandboxFixture::channel(const std::string& relative, const Value& params) {
   auto body = body::encodeGzip(params);
   EXPECT_TRUE(body);
-  HttpResponse r = raw("POST", "/sdkapiv3/" + relative, body.value_or(""), {{"Content-Type", "text/html"}});
+  HttpResponse r = raw("POST", "/sdkapiv3/" + relative, body.value_or(""),
+                       withBearer({{"Content-Type", "text/html"}}, channelSession));
   if (r.failed) return std::nullopt;
-  return body::decodeGzip(r.body);
+  auto reply = body::decodeGzip(r.body);
+  if (reply && reply->is_object() && valueInt(*reply, "z") == 1 && reply->contains("tk")) {
+    channelSession = normalized(*reply, "tk");
+    channelSessions[normalized(*reply, "b")] = channelSession;
+  }
+  return reply;
 }
 
 std::optional<Value> SandboxFixture::publisher(const std::string& path, const Value& params) {
-  HttpResponse r = raw("POST", path, body::encode(params), {{"Content-Type", "text/html"}});
+  bool mini = path.rfind("/sdkmini/", 0) == 0;
+  HttpResponse r = raw("POST", path, body::encode(params),
+                       withBearer({{"Content-Type", "text/html"}}, mini ? miniSession : publisherSession));
   if (r.failed) return std::nullopt;
-  return body::decode(r.body);
+  auto reply = body::decode(r.body);
+  if (reply && reply->is_object() && path == "/sdkstandard/login/index" && valueInt(*reply, "a") == 1) {
+    publisherSession = normalized((*reply)["c"], "token");
+  }
+  if (reply && reply->is_object() && path == "/sdkmini/login/dologin" && valueInt(*reply, "z") == 1) {
+    miniSession = normalized(*reply, "d");
+  }
+  return reply;
 }
 
 std::optional<Value> SandboxFixture::plain(const std::string& relative, const Value& params, const std::string& method) {
   std::string form = formEncode(params);
   HttpResponse r = method == "GET"
-                       ? raw("GET", "/sdkapiv3/" + relative + (form.empty() ? "" : "?" + form), "")
+                       ? raw("GET", "/sdkapiv3/" + relative + (form.empty() ? "" : "?" + form), "",
+                             withBearer({}, channelSession))
                        : raw("POST", "/sdkapiv3/" + relative, form,
-                             {{"Content-Type", "application/x-www-form-urlencoded"}});
+                             withBearer({{"Content-Type", "application/x-www-form-urlencoded"}}, channelSession));
   if (r.failed) return std::nullopt;
   Value v = Value::parse(r.body, nullptr, false);
   if (v.is_discarded()) return std::nullopt;

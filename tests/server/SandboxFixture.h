@@ -2,9 +2,15 @@
 // recording sleeper, captured log lines, and requests sent one of three
 // ways: straight to the handler, through the in-process transport, or over
 // real HTTP on a loopback port.
+//
+// Like the SDK, the fixture holds the sessions its logins hand out (the
+// channel token, the publisher token, the mini session) and sends each as a
+// bearer token on the paths of its server; tests may set them by hand.
+// Password hashes are cheap unless the test sets their cost.
 #pragma once
 
 #include <atomic>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -47,6 +53,17 @@ class SandboxFixture {
 
   // A password login on the channel side; the reply as decoded.
   Value login(const std::string& user, const std::string& password = "sandbox123", const std::string& game = "1001");
+
+  // The sessions sent as bearer tokens ("" sends none).
+  std::string channelSession;
+  // The channel session of each user's last login; actAs() sends that user's ("" for none).
+  std::map<std::string, std::string> channelSessions;
+  void actAs(const std::string& user) { channelSession = user.empty() ? std::string() : channelSessions[user]; }
+  std::string publisherSession;
+  std::string miniSession;
+
+  // The password hash cost of the fixture's sandboxes unless the test sets one.
+  static constexpr int kTestPasswordIterations = 1000;
 
  private:
   Via via_;

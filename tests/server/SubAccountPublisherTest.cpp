@@ -17,18 +17,23 @@ class SubAccounts : public ::testing::TestWithParam<Via> {
  protected:
   SandboxFixture f{GetParam()};
 
+  // Each request goes with the named user's own session, as that player's SDK sends it.
   Value picker(const std::string& user, const std::string& game = "1001") {
+    f.actAs(user);
     return *f.channel("loginxiao/xiaohao", {{"z", user}, {"c", game}, {"e", "cps001"}, {"f", "2001"}, {"t", "ios"}});
   }
   Value add(const std::string& user, const std::string& name) {
+    f.actAs(user);
     return *f.channel("loginxiao/addxiaohao",
                       {{"z", user}, {"c", "1001"}, {"e", "cps001"}, {"f", "2001"}, {"x", name}, {"t", "ios"}});
   }
   Value choose(const std::string& user, const std::string& sub) {
+    f.actAs(user);
     return *f.plain("Index/adddllog", {{"username", user}, {"cpsId", "cps001"}, {"gid", "1001"}, {"xh", sub},
                                        {"login_device", "3"}, {"version", "16"}, {"imeil", "IDFA"}});
   }
   Value manage(const std::string& user) {
+    f.actAs(user);
     return *f.channel("Sdkhome/myxiaohao", {{"username", user}, {"gid", "1001"}, {"cpsId", "cps001"}, {"appid", "2001"}});
   }
   Value publisherLogin(const std::string& user, const std::string& sign, const std::string& time) {
@@ -86,6 +91,7 @@ INSTANTIATE_TEST_SUITE_P(Sandbox, SubAccountsDirect, ::testing::Values(Via::Dire
                          [](const auto& info) { return std::string(viaName(info.param)); });
 
 TEST_P(SubAccountsDirect, TheManagementPageListsRolesAndRenames) {
+  f.login("minor01");
   f.login("adult01");
   std::string sub = picker("adult01")["data"][0]["username"];
   f.channel("User/setRole", {{"z", "adult01"}, {"b", "1001"}, {"c", "r9"}, {"d", "法师"}, {"e", "30"}, {"f", "s2"},
@@ -95,6 +101,7 @@ TEST_P(SubAccountsDirect, TheManagementPageListsRolesAndRenames) {
   EXPECT_EQ(list["c"][0], (Value{{"nickname", "小号1"}, {"username", sub}, {"rolename", "法师"}, {"zonename", "二区"},
                                  {"rolelevel", "30"}, {"lasttime", "0"}}));
   auto rename = [&](const std::string& user, const std::string& target, const std::string& name) {
+    f.actAs(user);
     return *f.channel("Sdkhome/editxiaohao",
                       {{"username", user}, {"gid", "1001"}, {"appid", "2001"}, {"xiaohao", target}, {"nickname", name}});
   };

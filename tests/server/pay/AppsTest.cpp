@@ -74,11 +74,11 @@ TEST_F(AppsTest, AlipayAppPaysAndReturnsASignedResultThroughTheGameScheme) {
   ASSERT_TRUE(result);
   EXPECT_EQ(normalized(*result, "resultStatus"), "9000");
   EXPECT_FALSE(normalized(*result, "memo").empty());
-  EXPECT_TRUE(apps::verifyAlipayResult(*result, kDefaultPayResultKey));
+  EXPECT_TRUE(apps::verifyAlipayResult(*result, orders::payResultKey(*sandbox_)));
   EXPECT_FALSE(apps::verifyAlipayResult(*result, "another key"));
   Value tampered = *result;
   tampered["result"] = normalized(*result, "result").replace(0, 1, "X");
-  EXPECT_FALSE(apps::verifyAlipayResult(tampered, kDefaultPayResultKey));
+  EXPECT_FALSE(apps::verifyAlipayResult(tampered, orders::payResultKey(*sandbox_)));
   EXPECT_EQ(publisherOrderStatus(lastOrder_), "paid");
   EXPECT_EQ(stateWhenReturning_, Application::State::kBackground);
   EXPECT_EQ(Application::shared().applicationState(), Application::State::kActive);

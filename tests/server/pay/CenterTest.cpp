@@ -57,6 +57,12 @@ const std::vector<ListCase>& listCases() {
 
 class CenterTest : public PayFixture {
  protected:
+  // Each player signs in; requests go with the player's session (actAs switches).
+  void SetUp() override {
+    PayFixture::SetUp();
+    for (const char* user : {"minor01", "unverified01", kPlayer}) channelLogin(user);
+  }
+
   Value listParams(const std::string& user, const std::string& game, long long page) {
     return {{"username", user}, {"appid", "app1"}, {"gid", game},   {"cpsId", "sandbox"}, {"channel", "sandbox"},
             {"type", "ios"},    {"screen", 0},     {"status", 1},   {"xiaohao_id", "1"},  {"px", 1},
@@ -143,6 +149,7 @@ TEST_F(CenterTest, OutOfRangePageNumbersAreHarmless) {
 
 TEST_F(CenterTest, EmptyStatesAreReachable) {
   // A player without money, coupons, bookings or messages; a game without content.
+  actAs("unverified01");
   for (const ListCase& c : listCases()) {
     SCOPED_TRACE(c.name);
     if (std::string(c.path) == "Sdkhome/bookinglist") continue;  // the box's catalogue is the same for everyone
@@ -179,6 +186,7 @@ TEST_F(CenterTest, HomeCarriesAccountBalancesAndCoupons) {
   EXPECT_EQ(valueInt(r["c"]["coupon"], "count"), 13);
   EXPECT_TRUE(r["c"]["coupon"].contains("money"));
 
+  actAs("unverified01");
   Value plainUser = channel("Sdkhomexiaov3/index", {{"username", "unverified01"}, {"gid", kGame}});
   const Value& p = plainUser["c"]["uinfo"];
   EXPECT_EQ(normalized(p, "nicename"), "");
@@ -264,6 +272,7 @@ TEST_F(CenterTest, ACouponIsClaimedOnce) {
   EXPECT_TRUE(isGet(4));
   EXPECT_TRUE(isGet(6));
   EXPECT_EQ(valueInt(channel("Sdkdetailxiaov3/getcouponal", {{"gid", kGame}, {"username", kPlayer}}), "a"), 0);
+  actAs("minor01");
   Value other = channel("Sdkdetailxiaov3/getcoupon", {{"cid", "6"}, {"username", "minor01"}});
   EXPECT_EQ(normalized(other, "b"), "抵扣券已领完");
 }
@@ -294,6 +303,7 @@ TEST_F(CenterTest, AGiftIsClaimedOnceAndThenCopied) {
   EXPECT_EQ(valueInt(again, "a"), 0);
   EXPECT_FALSE(normalized(again, "b").empty());
   EXPECT_EQ(valueInt(channel("Card1/receive", {{"cardid", "8"}, {"username", kPlayer}}), "a"), 0) << "sold out";
+  actAs("minor01");
   EXPECT_EQ(valueInt(channel("Card1/receive", {{"cardid", "1"}, {"username", "minor01"}}), "a"), 1);
 }
 
@@ -327,6 +337,7 @@ TEST_F(CenterTest, WelfareServersAndMessages) {
   EXPECT_EQ(valueInt(channel("Mynews/news", {{"id", unreadId}, {"username", kPlayer}}), "a"), 1);
   Value home = channel("Sdkhomexiaov3/index", {{"username", kPlayer}});
   EXPECT_EQ(valueInt(home["c"]["uinfo"], "weidu"), 2);
+  actAs("minor01");
   EXPECT_EQ(valueInt(plain("Mynews/news", {{"id", unreadId}, {"username", "minor01"}}), "a"), 0)
       << "another player's message";
 }

@@ -1,9 +1,12 @@
 // A sandbox in process with clients of every coding, a signed-in player and
 // helpers that create publisher orders, for the payment and user-centre tests.
+// Like the SDK, it sends the sessions its sign-in got as bearer tokens: the
+// channel token on channel paths, the publisher token on publisher paths.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <string>
 
@@ -24,6 +27,7 @@ class PayFixture : public ::testing::Test {
     options.now = [this] { return now_; };
     options.sleep = [](double) {};
     options.fixedSmsCode = "123456";
+    options.passwordIterations = 1000;
     options.logLevel = LogLevel::Error;
     options.baseUrl = "http://127.0.0.1:18080";
     std::string error;
@@ -43,8 +47,14 @@ class PayFixture : public ::testing::Test {
   }
 
   // A coded, gzip-wrapped channel request to "/sdkapiv3/" + relative.
+  HttpHeaders bearer(HttpHeaders headers, const std::string& session) {
+    if (!session.empty()) headers.emplace_back("Authorization", "Bearer " + session);
+    return headers;
+  }
+
   Value channel(const std::string& relative, const Value& params) {
-    HttpResponse r = send("POST", "/sdkapiv3/" + relative, *body::encodeGzip(params), {{"Content-Type", "text/html"}});
+    HttpResponse r = send("POST", "/sdkapiv3/" + relative, *body::encodeGzip(params),
+                          bearer({{"Content-Type", "text/html"}}, channelSession_));
     EXPECT_EQ(r.status, 200) << relative << ": " << r.body;
     auto v = body::decodeGzip(r.body);
     EXPECT_TRUE(v) << relative;
@@ -54,7 +64,7 @@ class PayFixture : public ::testing::Test {
   // A plain form POST; the reply is JSON.
   Value plain(const std::string& relative, const Value& params) {
     HttpResponse r = send("POST", "/sdkapiv3/" + relative, formEncode(params),
-                          {{"Content-Type", "application/x-www-form-urlencoded"}});
+                          bearer({{"Content-Type", "application/x-www-form-urlencoded"}}, channelSession_));
     EXPECT_EQ(r.status, 200) << relative << ": " << r.body;
     Value v = Value::parse(r.body, nullptr, false);
     EXPECT_FALSE(v.is_discarded()) << relative;
@@ -62,9 +72,12 @@ class PayFixture : public ::testing::Test {
   }
 
   Value publisher(const std::string& path, const Value& params) {
-    HttpResponse r = send("POST", path, body::encode(params), {{"Content-Type", "text/html"}});
+    HttpResponse r = send("POST", path, body::encode(params), bearer({{"Content-Type", "text/html"}}, publisherSession_));
     EXPECT_EQ(r.status, 200) << path;
     auto v = body::decode(r.body);
+    if (v && path == "/sdkstandard/login/index" && valueInt(*v, "a") == 1) {
+      publisherSession_ = normalized((*v)["c"], "token");
+    }
     return v ? *v : Value();
   }
 
@@ -78,12 +91,23 @@ class PayFixture : public ::testing::Test {
   std::string signIn(const std::string& user = kPlayer) {
     Value login = channel("login/dologin", {{"z", user}, {"b", "sandbox123"}, {"d", kGame}});
     EXPECT_EQ(valueInt(login, "z"), 1) << login.dump();
+    channelSession_ = sessions_[user] = normalized(login, "tk");
     Value extras = {{"username", user}, {"sign", normalized(login, "d")}, {"logintime", normalized(login, "e")}};
     Value pub = publisher("/sdkstandard/login/index",
                           {{"extrasparams", extras.dump()}, {"gameid", kGame}, {"channelname", "sandbox"}});
     EXPECT_EQ(valueInt(pub, "a"), 1) << pub.dump();
+    publisherSession_ = normalized(pub["c"], "token");
     return normalized(pub["c"], "username");
   }
+
+  // A channel login only; its session is the one sent from then on.
+  void channelLogin(const std::string& user) {
+    Value login = channel("login/dologin", {{"z", user}, {"b", "sandbox123"}, {"d", kGame}});
+    EXPECT_EQ(valueInt(login, "z"), 1) << login.dump();
+    channelSession_ = sessions_[user] = normalized(login, "tk");
+  }
+  // Sends the session of that user's last login from now on ("" for none).
+  void actAs(const std::string& user) { channelSession_ = sessions_[user]; }
 
   struct PublisherOrder {
     std::string orderId;
@@ -121,6 +145,9 @@ class PayFixture : public ::testing::Test {
   }
 
   double now_ = 1760000000;  // 2025-10-09, a fixed sandbox time
+  std::string channelSession_;    // sent as the bearer token on channel paths
+  std::string publisherSession_;  // and on publisher paths
+  std::map<std::string, std::string> sessions_;  // each user's last channel session
   std::unique_ptr<Sandbox> sandbox_;
   int orders_ = 0;
 };

@@ -150,7 +150,7 @@ TEST_F(PayTest, AlipayResultIsSignedAndReturnsThroughTheGameScheme) {
   std::string result = normalized(q, "result");
   std::size_t at = result.rfind("&sign=");
   ASSERT_NE(at, std::string::npos);
-  EXPECT_EQ(result.substr(at + 6), hmacSha256Hex(kDefaultPayResultKey, result.substr(0, at)));
+  EXPECT_EQ(result.substr(at + 6), hmacSha256Hex(orders::payResultKey(*sandbox_), result.substr(0, at)));
   EXPECT_NE(result.find("total_amount=6.00"), std::string::npos);
 }
 
@@ -159,6 +159,7 @@ TEST_F(PayTest, ForgedOrChangedOrdersAreRefused) {
   auto other = publisherOrder(publisherUser_, "30");
   std::string stranger = signIn("minor01");
   auto strangersOrder = publisherOrder(stranger, "6");
+  actAs(kPlayer);
   struct Case {
     const char* name;
     std::function<void(Value&)> change;
@@ -212,6 +213,7 @@ TEST_F(PayTest, ASubAccountsOrderIsPaidByItsOwnAccountOnly) {
   EXPECT_EQ(valueInt(refused, "code"), 0);
   EXPECT_EQ(normalized(refused, "msg"), "订单与账号不符") << "another account's sub-account";
 
+  actAs(kPlayer);
   Value own = payParams(order, "ptb", "6", "5.7");
   own["tr"] = normalized(sub, "username");
   Value paid = channel("Unipayv3/pay", own);
@@ -438,7 +440,10 @@ TEST_F(PayTest, ResetRestoresBalancesContentAndOutcomes) {
 
   Value state = admin("/sandbox/admin/pay/state", Value::object());
   EXPECT_TRUE(state["forcedOutcomes"].empty());
-  EXPECT_TRUE(valueBool(state, "resultKeyIsDefault"));
+  // The database starts afresh: a new result key, and the player signs in again.
+  EXPECT_EQ(normalized(state, "resultKey").size(), 32u);
+  EXPECT_NE(normalized(state, "resultKey"), "another-result-key");
+  channelLogin(kPlayer);
   EXPECT_EQ(valueDouble(channel("Ttbpay/getTTB", {{"b", kPlayer}}), "b"), 500.0);
   Value gifts = plain("Sdkdetail1/card", {{"username", kPlayer}, {"gid", kGame}, {"lx", 2}});
   EXPECT_TRUE(gifts.empty());
