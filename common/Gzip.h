@@ -20,6 +20,13 @@ std::optional<std::string> compress(std::string_view data);
 std::optional<std::string> uncompress(std::string_view data);
 
 // A reusable compressor (deflateReset between bodies): identical output to compress().
+// Kept because a fresh stream's ~270 KB of state is costly where the allocator
+// hands memory back between bodies, as glibc does by default in a process
+// whose heap top is free. bench/codec, CPU medians of 5, reused vs fresh:
+//   glibc defaults:                         200 B 7.5x, 2 KiB 2.3x, 20 KiB 1.1x
+//   allocator keeping its buffers (mmap
+//   threshold 4 MiB, trim threshold 16 MiB): 200 B 1.0x, 2 KiB 1.0x, 20 KiB 1.0x
+// So the gain is all allocation; where no body rate matters, compress() is as good.
 class Compressor {
  public:
   Compressor();
