@@ -4,6 +4,7 @@
 #include <zlib.h>
 
 #include "common/BodyCoding.h"
+#include "common/BoundedJson.h"
 #include "common/FormEncoding.h"
 #include "common/Gzip.h"
 
@@ -66,14 +67,69 @@ std::optional<std::string> boundedGunzip(std::string_view data, std::size_t limi
   return out;
 }
 
+namespace {
+
+// Deepest "[" nesting of any key in form text ("a[b][]=1" has 2); a
+// percent-escaped bracket counts too. Stops counting past the limit.
+std::size_t formNestingDepth(std::string_view form) {
+  std::size_t deepest = 0, depth = 0;
+  bool inKey = true;
+  for (std::size_t i = 0; i < form.size() && deepest <= kReplyNestingLimit; ++i) {
+    char c = form[i];
+    if (c == '&') {
+      inKey = true;
+      depth = 0;
+    } else if (c == '=') {
+      inKey = false;
+    } else if (inKey && (c == '[' || (c == '%' && i + 2 < form.size() && form[i + 1] == '5' &&
+                                       (form[i + 2] == 'B' || form[i + 2] == 'b')))) {
+      deepest = std::max(deepest, ++depth);
+    }
+  }
+  return deepest;
+}
+
+// The form's fields, or nothing when a key nests deeper than replies may.
+std::optional<Value> boundedForm(std::string_view form, std::string* why) {
+  if (formNestingDepth(form) > kReplyNestingLimit) {
+    *why = "form keys nest deeper than " + std::to_string(kReplyNestingLimit) + " levels";
+    return std::nullopt;
+  }
+  Value v = formDecode(form);
+  return v.is_object() ? v : Value::object();
+}
+
+// A JSON object nested at most as deep as replies may be, or nothing and why.
+std::optional<Value> boundedObject(std::string_view text, std::string* why, const char* what) {
+  std::string error;
+  auto v = parseReplyJson(text, &error);
+  if (!v) {
+    *why = std::string(what) + " is not JSON: " + error;
+    return std::nullopt;
+  }
+  if (!v->is_object()) {
+    *why = std::string(what) + " is not a JSON object";
+    return std::nullopt;
+  }
+  return v;
+}
+
+void merge(Value& params, Value&& fields) {
+  for (auto& [k, v] : fields.items()) params[k] = std::move(v);
+}
+
+}  // namespace
+
 std::optional<Value> decodeParams(Coding coding, const HttpRequest& request, std::string_view query,
                                   std::size_t maxDecoded, std::string* error) {
   auto fail = [&](std::string why) -> std::optional<Value> {
     if (error) *error = std::move(why);
     return std::nullopt;
   };
-  Value params = query.empty() ? Value::object() : formDecode(query);
-  if (!params.is_object()) params = Value::object();
+  std::string why;
+  auto fromQuery = boundedForm(query, &why);
+  if (!fromQuery) return fail("query: " + why);
+  Value params = std::move(*fromQuery);
   const std::string& body = request.body;
   switch (coding) {
     case Coding::Publisher:
@@ -87,19 +143,18 @@ std::optional<Value> decodeParams(Coding coding, const HttpRequest& request, std
       } else {
         framed = body;
       }
-      auto decoded = body::decode(framed);
-      if (!decoded) return fail("body is not a coded JSON text");
-      if (!decoded->is_object()) return fail("coded body is not a JSON object");
-      for (auto& [k, v] : decoded->items()) params[k] = v;
+      auto json = body::unscramble(framed);
+      if (!json) return fail("body is not a coded JSON text");
+      auto decoded = boundedObject(*json, &why, "coded body");
+      if (!decoded) return fail(why);
+      merge(params, std::move(*decoded));
       return params;
     }
     case Coding::Plain:
     case Coding::Html: {
-      if (!body.empty()) {
-        Value form = formDecode(body);
-        if (form.is_object())
-          for (auto& [k, v] : form.items()) params[k] = v;
-      }
+      auto form = boundedForm(body, &why);
+      if (!form) return fail("body: " + why);
+      merge(params, std::move(*form));
       return params;
     }
     case Coding::Admin: {
@@ -112,15 +167,9 @@ std::optional<Value> decodeParams(Coding coding, const HttpRequest& request, std
         }
       }
       if (!json && !body.empty() && (body.front() == '{')) json = true;
-      if (json) {
-        Value v = Value::parse(body, nullptr, false);
-        if (v.is_discarded() || !v.is_object()) return fail("body is not a JSON object");
-        for (auto& [k, val] : v.items()) params[k] = val;
-      } else {
-        Value form = formDecode(body);
-        if (form.is_object())
-          for (auto& [k, val] : form.items()) params[k] = val;
-      }
+      auto fields = json ? boundedObject(body, &why, "body") : boundedForm(body, &why);
+      if (!fields) return fail(json ? why : "body: " + why);
+      merge(params, std::move(*fields));
       return params;
     }
   }

@@ -19,7 +19,8 @@ struct Target {
 Target splitTarget(std::string_view url);
 
 // The request's parameters (an object); nothing and a reason when the body
-// is malformed or larger than maxDecoded once inflated.
+// is malformed, larger than maxDecoded once inflated, or its JSON or form keys
+// nest deeper than kReplyNestingLimit (checked before anything is built).
 std::optional<Value> decodeParams(Coding coding, const HttpRequest& request, std::string_view query,
                                   std::size_t maxDecoded, std::string* error);
 

@@ -25,8 +25,10 @@ std::string usageText() {
   --no-notice           answer the notice request with "no notice"
   --update-url URL      offer an SDK update at URL at start-up (default: none)
   --play-limit S        daily play seconds of minors and flagged accounts (default 3600)
+  --retention S         seconds that SMS codes, login records and logged requests are kept
+                        (default 604800, a week; at least 60)
   --config FILE         JSON file with the same settings (port, database, seed, seedPassword, smsCode,
-                        logLevel, switches, notice, updateUrl, playLimitSeconds)
+                        logLevel, switches, notice, updateUrl, playLimitSeconds, retentionSeconds)
   --help                this text
 )";
 }
@@ -79,6 +81,13 @@ bool applyConfig(CommandLine& cl, const std::string& file) {
   if (zentu::find(v, "logLevel") && !setLogLevel(cl, normalized(v, "logLevel"))) return false;
   if (zentu::find(v, "updateUrl")) o.updateUrl = normalized(v, "updateUrl");
   if (zentu::find(v, "playLimitSeconds")) o.playLimitSeconds = valueDouble(v, "playLimitSeconds");
+  if (zentu::find(v, "retentionSeconds")) {
+    o.retentionSeconds = valueDouble(v, "retentionSeconds");
+    if (!(o.retentionSeconds >= kMinRetentionSeconds)) {
+      cl.error = "retentionSeconds must be at least " + std::to_string(static_cast<int>(kMinRetentionSeconds));
+      return false;
+    }
+  }
   if (const Value* n = zentu::find(v, "notice"); n && n->is_object()) {
     if (zentu::find(*n, "enabled")) o.notice.enabled = valueBool(*n, "enabled");
     if (zentu::find(*n, "status")) o.notice.status = valueInt(*n, "status");
@@ -183,6 +192,13 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
         return cl;
       }
       cl.options.playLimitSeconds = static_cast<double>(n);
+    } else if (a == "--retention") {
+      if (!value(v)) return cl;
+      if (!toInt(v, n) || n < kMinRetentionSeconds) {
+        cl.error = "--retention must be a number of seconds, at least " + std::to_string(static_cast<int>(kMinRetentionSeconds));
+        return cl;
+      }
+      cl.options.retentionSeconds = static_cast<double>(n);
     } else if (a == "--config") {
       if (!value(v) || !applyConfig(cl, v)) return cl;
     } else {

@@ -31,6 +31,11 @@ std::vector<RequestLogEntry> RequestLog::recent(std::size_t limit) const {
   return out;
 }
 
+void RequestLog::dropBefore(double at) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  while (!entries_.empty() && entries_.front().at <= at) entries_.pop_front();
+}
+
 void RequestLog::clear() {
   std::lock_guard<std::mutex> lock(mutex_);
   entries_.clear();

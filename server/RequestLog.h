@@ -32,6 +32,8 @@ class RequestLog {
   void add(RequestLogEntry entry);
   // Newest first.
   std::vector<RequestLogEntry> recent(std::size_t limit) const;
+  // Drops the entries that arrived at or before `at` (sandbox time).
+  void dropBefore(double at);
   void clear();
 
  private:

@@ -18,6 +18,10 @@ std::optional<LogLevel> logLevelFromName(std::string_view name) {
   return std::nullopt;
 }
 
+std::string maskPhone(std::string_view phone) {
+  return phone.size() <= 3 ? std::string(phone) : std::string(phone.substr(0, 3)) + "…";
+}
+
 Sandbox::Sandbox(SandboxOptions options)
     : options_(std::move(options)), requestLog_(options_.requestLogSize) {
   if (!options_.now) {
@@ -105,6 +109,21 @@ void Sandbox::log(LogLevel level, std::string_view text) const {
   std::string line = "sandbox: ";
   line += text;
   logLine(line);
+}
+
+long long Sandbox::pruneExpired() {
+  // Tables whose rows only matter for a while, with their time column.
+  static const std::pair<const char*, const char*> kRetained[] = {{"sms_codes", "created_at"}, {"login_log", "at"}};
+  double cutoff = now() - options_.retentionSeconds;
+  requestLog_.dropBefore(cutoff);
+  long long deleted = 0;
+  std::lock_guard<std::recursive_mutex> lock(work_);
+  storage_->transaction([&] {
+    for (const auto& [table, column] : kRetained)
+      deleted += storage_->exec(std::string("DELETE FROM ") + table + " WHERE " + column + " <= ?", {cutoff});
+  });
+  if (deleted > 0) log(LogLevel::Debug, "pruned " + std::to_string(deleted) + " rows past the retention time");
+  return deleted;
 }
 
 namespace {
@@ -203,7 +222,17 @@ HttpResponse Sandbox::handle(const HttpRequest& request) {
     }
   }
 
-  Call call{*this, request, request.method, target.path, std::move(*params), now()};
+  double at = now();
+  double due = nextPrune_.load();
+  if (at >= due && nextPrune_.compare_exchange_strong(due, at + 60)) {
+    try {
+      pruneExpired();
+    } catch (const std::exception& e) {
+      log(LogLevel::Error, std::string("pruning failed: ") + e.what());
+    }
+  }
+
+  Call call{*this, request, request.method, target.path, std::move(*params), at};
   Reply reply;
   try {
     std::lock_guard<std::recursive_mutex> lock(work_);

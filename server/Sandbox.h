@@ -11,6 +11,7 @@
 // system clock. Delays of the delay switch go through options.sleep.
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -27,6 +28,11 @@
 namespace zentu::sandbox {
 
 using NowFunction = std::function<double()>;
+
+inline constexpr double kMinRetentionSeconds = 60;
+
+// A phone number as log lines show it: its first three digits and "…".
+std::string maskPhone(std::string_view phone);
 using SleepFunction = std::function<void(double seconds)>;
 
 enum class LogLevel { Error = 0, Warn = 1, Info = 2, Debug = 3 };
@@ -78,6 +84,9 @@ struct SandboxOptions {
   std::string updateUrl;  // empty: no update offered
   std::vector<Switch> switches;
   std::size_t requestLogSize = 200;
+  // SMS codes, login records and request-log entries older than this are
+  // deleted (checked at most once a minute of sandbox time, as requests come).
+  double retentionSeconds = 7 * 86400;
   // Largest request body after gunzip.
   std::size_t maxDecodedBody = 4u << 20;
 };
@@ -115,6 +124,10 @@ class Sandbox {
   // Logs through the platform log when the level is enabled ("sandbox: " prefix).
   void log(LogLevel level, std::string_view text) const;
 
+  // Deletes what is older than the retention time now (requests do it once a
+  // minute of sandbox time). The number of stored rows deleted.
+  long long pruneExpired();
+
  private:
   explicit Sandbox(SandboxOptions options);
   Value maskRequest(const Route& route, const Value& params) const;
@@ -130,6 +143,7 @@ class Sandbox {
   std::string baseUrl_;
   NoticeSetting notice_;
   std::string updateUrl_;
+  std::atomic<double> nextPrune_{0};
 };
 
 }  // namespace zentu::sandbox

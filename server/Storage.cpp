@@ -1,6 +1,8 @@
 #include "server/Storage.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 namespace zentu::sandbox {
 
@@ -17,6 +19,12 @@ struct StatementReset {
 std::unique_ptr<Storage> Storage::open(const std::string& path, std::string* error) {
   std::unique_ptr<Storage> s(new Storage());
   s->path_ = path.empty() ? ":memory:" : path;
+  if (s->path_ != ":memory:") {
+    // A new database file is the owner's alone (its WAL and shared-memory
+    // files take the same mode); an existing file keeps its mode.
+    int fd = ::open(s->path_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) close(fd);
+  }
   int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
   int rc = sqlite3_open_v2(s->path_.c_str(), &s->db_, flags, nullptr);
   if (rc != SQLITE_OK) {

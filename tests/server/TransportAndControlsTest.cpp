@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "LoopbackClient.h"
 #include "SandboxFixture.h"
 #include "common/BodyCoding.h"
 #include "common/Crypto.h"
@@ -91,42 +92,6 @@ TEST(SwitchSettings, InvalidSwitchesAreRefusedWithAReason) {
   EXPECT_EQ(parsed->remaining, 3);
   EXPECT_EQ(parsed->seconds, 2.5);
   EXPECT_FALSE(Switch::parse("nopath", &error));
-}
-
-// A socket connected to 127.0.0.1:port whose reads give up after `seconds`; -1 on failure.
-int connectLoopback(int port, time_t seconds) {
-  int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_port = htons(static_cast<uint16_t>(port));
-  inet_pton(AF_INET, "127.0.0.1", &addr.sin_addr);
-  timeval tv{seconds, 0};
-  setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-  if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-    close(fd);
-    return -1;
-  }
-  return fd;
-}
-
-// Raw bytes to the listener; whatever comes back until the server closes.
-std::string rawExchange(int port, const std::string& bytes, bool halfClose = true) {
-  int fd = connectLoopback(port, 20);
-  if (fd < 0) return "connect failed";
-  std::size_t sent = 0;
-  while (sent < bytes.size()) {
-    ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-    if (n <= 0) break;
-    sent += static_cast<std::size_t>(n);
-  }
-  if (halfClose) shutdown(fd, SHUT_WR);
-  std::string out;
-  char buf[4096];
-  ssize_t n;
-  while ((n = recv(fd, buf, sizeof buf, 0)) > 0) out.append(buf, static_cast<std::size_t>(n));
-  if (n < 0) out += "<recv timed out>";
-  close(fd);
-  return out;
 }
 
 TEST(BadRequests, MalformedBodiesGet400AndALogLine) {
@@ -274,6 +239,9 @@ TEST(Storage, AFileDatabaseIsMigratedOnceAndKeepsItsData) {
     EXPECT_EQ(f.sandbox().storage().schemaVersion(), static_cast<int>(migrations().size()));
     ASSERT_EQ(f.channel("login/register", {{"z", "player01"}, {"b", "secret1"}})->at("z"), 1);
   }
+  struct stat info{};
+  ASSERT_EQ(stat(file.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);  // the owner's alone
   {
     SandboxOptions o;
     o.databasePath = file;
@@ -292,6 +260,27 @@ TEST(Storage, AFileDatabaseIsMigratedOnceAndKeepsItsData) {
   std::filesystem::remove_all(dir);
 }
 
+TEST(Retention, OldCodesLoginRecordsAndLoggedRequestsArePrunedAndPhonesAreMaskedInTheLog) {
+  SandboxOptions options;
+  options.retentionSeconds = 3600;
+  SandboxFixture f(Via::Direct, options);
+  ASSERT_EQ(f.plain("Sdkhome/yzm", {{"sj", "13912345678"}, {"type", "8"}})->at("a"), 1);
+  EXPECT_TRUE(f.logged("for 139…"));
+  EXPECT_FALSE(f.logged("13912345678"));
+  auto codes = [&] { return valueInt(*f.sandbox().storage().queryOne("SELECT COUNT(*) AS n FROM sms_codes"), "n"); };
+  EXPECT_EQ(codes(), 1);
+  f.advance(1800);
+  f.login("adult01");  // within the retention time: nothing goes
+  EXPECT_EQ(codes(), 1);
+  EXPECT_EQ(f.sandbox().requestLog().recent(10).size(), 2u);
+  f.advance(1801 + 60);
+  f.login("adult01");
+  EXPECT_EQ(codes(), 0);
+  auto kept = f.sandbox().requestLog().recent(10);
+  ASSERT_EQ(kept.size(), 2u);  // the code request has gone; both logins stay
+  EXPECT_EQ(kept[1].path, "/sdkapiv3/login/dologin");
+}
+
 TEST(CommandLineParsing, OptionsAndTheirErrors) {
   CommandLine ok = parseCommandLine({"--port", "0", "--memory", "--no-seed", "--sms-code", "123456", "--log-level",
                                      "debug", "--switch", "/sdkapiv3/login/dologin:drop:2", "--update-url",
@@ -306,9 +295,11 @@ TEST(CommandLineParsing, OptionsAndTheirErrors) {
   EXPECT_EQ(ok.options.switches[0].remaining, 2);
   EXPECT_EQ(ok.options.notice.status, 1);
   EXPECT_EQ(parseCommandLine({}).port, 8600);
+  EXPECT_EQ(parseCommandLine({"--retention", "3600"}).options.retentionSeconds, 3600);
   for (const std::vector<std::string>& bad :
        {std::vector<std::string>{"--port", "70000"}, {"--port", "x"}, {"--port"}, {"--log-level", "loud"},
-        {"--switch", "/p:boom"}, {"--bogus"}, {"--config", "/nonexistent/file.json"}, {"--seed-password", "abc"}}) {
+        {"--switch", "/p:boom"}, {"--bogus"}, {"--config", "/nonexistent/file.json"}, {"--seed-password", "abc"},
+        {"--retention", "10"}, {"--retention", "week"}}) {
     EXPECT_NE(parseCommandLine(bad).error, "") << bad[0];
   }
 }
@@ -378,27 +369,11 @@ class Program {
   FILE* out_ = nullptr;
 };
 
-// A connected client socket (closed with the object).
-struct Client {
-  int fd = -1;
-  explicit Client(int port) : fd(connectLoopback(port, 10)) { EXPECT_GE(fd, 0); }
-  ~Client() { close(fd); }
-  void send(const std::string& bytes) { ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL); }
-  // Reads until `marker` arrived (or the connection ended).
-  std::string receive(const std::string& marker) {
-    std::string got;
-    char buf[4096];
-    ssize_t n;
-    while (got.find(marker) == std::string::npos && (n = recv(fd, buf, sizeof buf, 0)) > 0) got.append(buf, n);
-    return got;
-  }
-};
-
 TEST(Program, StopsAtOnceWithAnIdleKeptAliveConnection) {
   Program p({"--port", "0", "--memory", "--no-seed"});
   int port = p.port();
   ASSERT_GT(port, 0);
-  Client idle(port);
+  LoopbackClient idle(port);
   idle.send("GET /sdkapiv3/Agreement/xieyi HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
   ASSERT_NE(idle.receive("</html>").find("HTTP/1.1 200"), std::string::npos);
   // The connection stays open and idle: stopping must not wait for it.
@@ -424,7 +399,7 @@ TEST(Program, ARunningRequestGetsItsGraceAndASecondSignalQuitsAtOnce) {
     Program p({"--port", "0", "--memory", "--no-seed", "--switch", c.signals == 1 ? "*:delay:-1:0.6" : "*:delay:-1:30"});
     int port = p.port();
     ASSERT_GT(port, 0);
-    Client busy(port);
+    LoopbackClient busy(port);
     busy.send("GET /sdkapiv3/Agreement/xieyi HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
     std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the request is being handled
     p.signal(SIGTERM);
