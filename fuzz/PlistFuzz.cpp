@@ -13,7 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const std::string& written : {plist::toXml(*value), plist::toBinary(*value)}) {
     if (written.empty()) continue;  // a value no plist can hold (e.g. a NUL in text)
     auto back = plist::parse(written);
-    if (!back || back->dump() != dumped) __builtin_trap();
+    // Compared as values (the XML form writes -0.0 as 0.0) or as text (NaN).
+    if (!back || (*back != *value && back->dump() != dumped)) __builtin_trap();
   }
   return 0;
 }
