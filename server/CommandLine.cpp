@@ -1,5 +1,6 @@
 #include "server/CommandLine.h"
 
+#include <algorithm>
 #include <charconv>
 #include <fstream>
 #include <sstream>
@@ -27,8 +28,18 @@ std::string usageText() {
   --play-limit S        daily play seconds of minors and flagged accounts (default 3600)
   --retention S         seconds that SMS codes, login records and logged requests are kept
                         (default 604800, a week; at least 60)
+  --hash-cost N         PBKDF2-SHA256 iterations of new password hashes (default 600000)
+  --sign-lifetime S     seconds a login's signs and tokens last (default 86400, a day)
+  --sms-tries N         wrong tries that burn an SMS code (default 5)
+  --sms-per-phone N     SMS codes one phone may be sent per minute (default 5)
+  --sms-per-minute N    SMS codes sent to all phones per minute (default 60)
+  --login-failures N    failed password tries per account before each try waits (default 5;
+                        per client address: --login-failures-per-address N, default 30)
   --config FILE         JSON file with the same settings (port, database, seed, seedPassword, smsCode,
-                        logLevel, switches, notice, updateUrl, playLimitSeconds, retentionSeconds)
+                        logLevel, switches, notice, updateUrl, playLimitSeconds, retentionSeconds,
+                        passwordIterations, signLifetimeSeconds, smsCodeTries, smsPerPhonePerMinute,
+                        smsPerMinute, loginFreeFailures, loginFreeFailuresPerAddress,
+                        loginFailureWindowSeconds, loginDelayMaxSeconds)
   --help                this text
 )";
 }
@@ -38,6 +49,36 @@ namespace {
 bool toInt(const std::string& s, long long& out) {
   auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
   return !s.empty() && ec == std::errc() && end == s.data() + s.size();
+}
+
+// The access limits: whole-number settings with a command-line flag (or none) and a JSON key.
+struct LimitSetting {
+  const char* flag;
+  const char* key;
+  long long min;
+  long long max;
+  void (*set)(SandboxOptions&, long long);
+};
+
+const LimitSetting kLimitSettings[] = {
+    {"--hash-cost", "passwordIterations", 1000, 10000000, [](SandboxOptions& o, long long n) { o.passwordIterations = static_cast<int>(n); }},
+    {"--sign-lifetime", "signLifetimeSeconds", 60, 31536000, [](SandboxOptions& o, long long n) { o.signLifetime = static_cast<double>(n); }},
+    {"--sms-tries", "smsCodeTries", 1, 100, [](SandboxOptions& o, long long n) { o.smsCodeTries = static_cast<int>(n); }},
+    {"--sms-per-phone", "smsPerPhonePerMinute", 1, 1000, [](SandboxOptions& o, long long n) { o.smsPerPhonePerMinute = static_cast<int>(n); }},
+    {"--sms-per-minute", "smsPerMinute", 1, 100000, [](SandboxOptions& o, long long n) { o.smsPerMinute = static_cast<int>(n); }},
+    {"--login-failures", "loginFreeFailures", 0, 1000, [](SandboxOptions& o, long long n) { o.loginFreeFailures = static_cast<int>(n); }},
+    {"--login-failures-per-address", "loginFreeFailuresPerAddress", 0, 100000, [](SandboxOptions& o, long long n) { o.loginFreeFailuresPerAddress = static_cast<int>(n); }},
+    {nullptr, "loginFailureWindowSeconds", 1, 86400, [](SandboxOptions& o, long long n) { o.loginFailureWindow = static_cast<double>(n); }},
+    {nullptr, "loginDelayMaxSeconds", 1, 86400, [](SandboxOptions& o, long long n) { o.loginDelayMax = static_cast<double>(n); }},
+};
+
+bool applyLimit(CommandLine& cl, const LimitSetting& s, const std::string& name, long long n, bool isNumber) {
+  if (!isNumber || n < s.min || n > s.max) {
+    cl.error = name + " must be a whole number from " + std::to_string(s.min) + " to " + std::to_string(s.max);
+    return false;
+  }
+  s.set(cl.options, n);
+  return true;
 }
 
 bool setPort(CommandLine& cl, long long p) {
@@ -81,6 +122,13 @@ bool applyConfig(CommandLine& cl, const std::string& file) {
   if (zentu::find(v, "logLevel") && !setLogLevel(cl, normalized(v, "logLevel"))) return false;
   if (zentu::find(v, "updateUrl")) o.updateUrl = normalized(v, "updateUrl");
   if (zentu::find(v, "playLimitSeconds")) o.playLimitSeconds = valueDouble(v, "playLimitSeconds");
+  for (const LimitSetting& s : kLimitSettings) {
+    const Value* item = zentu::find(v, s.key);
+    if (item && !applyLimit(cl, s, s.key, item->is_number_integer() ? item->get<long long>() : 0,
+                            item->is_number_integer())) {
+      return false;
+    }
+  }
   if (zentu::find(v, "retentionSeconds")) {
     o.retentionSeconds = valueDouble(v, "retentionSeconds");
     if (!(o.retentionSeconds >= kMinRetentionSeconds)) {
@@ -201,6 +249,12 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
       cl.options.retentionSeconds = static_cast<double>(n);
     } else if (a == "--config") {
       if (!value(v) || !applyConfig(cl, v)) return cl;
+    } else if (auto s = std::find_if(std::begin(kLimitSettings), std::end(kLimitSettings),
+                                     [&](const LimitSetting& l) { return l.flag && a == l.flag; });
+               s != std::end(kLimitSettings)) {
+      if (!value(v)) return cl;
+      bool isNumber = toInt(v, n);
+      if (!applyLimit(cl, *s, a, n, isNumber)) return cl;
     } else {
       cl.error = "unknown option " + a;
       return cl;

@@ -464,5 +464,32 @@ TEST_F(PayTest, ConsoleShowsOrdersEscaped) {
   EXPECT_EQ(cross.status, 403);
 }
 
+TEST_F(PayTest, ACouponPaysOneOrderOnlyAndTheOtherIsRefusedAndLeftUnpaid) {
+  // "满98减20" (id 4): two orders made with it while it is still unused both hand off to a payment app.
+  ASSERT_EQ(valueInt(channel("Sdkdetailxiaov3/getcoupon", {{"cid", "4"}, {"username", kPlayer}}), "a"), 1);
+  auto first = publisherOrder(publisherUser_, "98");
+  auto second = publisherOrder(publisherUser_, "98");
+  Value a = channel("Unipayv3/pay", payParams(first, "zfb", "98", "78", "Gems", "4"));
+  Value b = channel("Unipayv3/pay", payParams(second, "wx", "98", "78", "Gems", "4"));
+  ASSERT_EQ(valueInt(a, "code"), 1) << a.dump();
+  ASSERT_EQ(valueInt(b, "code"), 1) << b.dump();
+  EXPECT_EQ(completeInApp(b), "paid");
+  std::string paidNo = normalized(lastAppReply_, "orderNo");
+  EXPECT_EQ(completeInApp(a), "refused") << "the coupon was used by the other order";
+  std::string refusedNo = normalized(lastAppReply_, "orderNo");
+  EXPECT_EQ(publisherOrderStatus(second.orderId), "paid");
+  EXPECT_EQ(publisherOrderStatus(first.orderId), "created");
+  auto refused = sandbox_->storage().queryOne("SELECT status, note FROM pay_orders WHERE orderno = ?", {refusedNo});
+  EXPECT_EQ(normalized(*refused, "status"), "refused");
+  EXPECT_EQ(normalized(*refused, "note"), "抵扣券已使用");
+  auto coupon = sandbox_->storage().queryOne("SELECT status, used_order FROM user_coupons WHERE coupon_id = 4");
+  EXPECT_EQ(valueInt(*coupon, "status"), 2);
+  EXPECT_EQ(normalized(*coupon, "used_order"), paidNo);
+  // An order made after that is refused at once.
+  auto third = publisherOrder(publisherUser_, "98");
+  Value c = channel("Unipayv3/pay", payParams(third, "zfb", "98", "78", "Gems", "4"));
+  EXPECT_EQ(c, (Value{{"code", 0}, {"msg", "抵扣券已使用"}}));
+}
+
 }  // namespace
 }  // namespace zentu::sandbox::testing
