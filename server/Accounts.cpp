@@ -122,13 +122,17 @@ bool checkCredential(Sandbox& sandbox, const Account& account, std::string_view 
     burnCredentialCheck(sandbox, candidate);
     return false;
   }
-  return verifyPassword(candidate, normalized(*row, "pw_salt"), normalized(*row, "pw_hash"),
-                        static_cast<int>(valueInt(*row, "pw_iter")));
+  // The hash runs beside other requests; a password changed meanwhile was
+  // changed after this login began, like one changed just after it.
+  return sandbox.outsideWorkLock([&] {
+    return verifyPassword(candidate, normalized(*row, "pw_salt"), normalized(*row, "pw_hash"),
+                          static_cast<int>(valueInt(*row, "pw_iter")));
+  });
 }
 
 void burnCredentialCheck(Sandbox& sandbox, std::string_view candidate) {
   (void)sha256Hex(candidate);
-  burnPasswordCheck(candidate, sandbox.options().passwordIterations);
+  sandbox.outsideWorkLock([&] { burnPasswordCheck(candidate, sandbox.options().passwordIterations); });
 }
 
 LoginGrant grantLogin(Sandbox& sandbox, const Account& account, std::string_view gameId) {

@@ -33,7 +33,8 @@ Value accountsState(Sandbox& sandbox) {
   double now = sandbox.now();
   auto rows = sandbox.storage().query(
       "SELECT id, username, phone, verified, force_rz, play_limited, birth, real_name, id_masked, "
-      "(SELECT COUNT(*) FROM sub_accounts s WHERE s.account_id = accounts.id) AS subs FROM accounts ORDER BY id");
+      "(SELECT COUNT(*) FROM sub_accounts s WHERE s.account_id = accounts.id) AS subs FROM accounts ORDER BY id "
+      "LIMIT 200");  // the seeds and the first registrations; a page stays small however many register
   for (const Value& row : rows) {
     Account a = Account::fromRow(row);
     Value v = Value::object();

@@ -162,6 +162,7 @@ struct HttpListener::Impl {
   std::atomic<bool> stopRequested{false};
   bool finishedInTime = true;
   std::size_t refusedConnections = 0;
+  std::optional<Clock::time_point> acceptPausedUntil;
 
   Impl(Sandbox& s, ListenerLimits l)
       : sandbox(s), limits(l), epollFd(epoll_create1(EPOLL_CLOEXEC)), wakeFd(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
@@ -427,7 +428,15 @@ struct HttpListener::Impl {
       int fd = accept4(listenFd, reinterpret_cast<sockaddr*>(&addr), &len, SOCK_NONBLOCK | SOCK_CLOEXEC);
       if (fd < 0) {
         if (errno == EINTR || errno == ECONNABORTED) continue;
-        return;  // EAGAIN, or out of descriptors: the rest wait in the backlog
+        if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+          // Out of descriptors: stop accepting for a moment (the socket would
+          // stay readable and spin the loop); the rest wait in the backlog.
+          epoll_ctl(epollFd, EPOLL_CTL_DEL, listenFd, nullptr);
+          acceptPausedUntil = Clock::now() + std::chrono::milliseconds(100);
+          sandbox.log(LogLevel::Warn, "out of file descriptors with " + std::to_string(conns.size()) +
+                                          " connections open: accepting again in 100 ms");
+        }
+        return;
       }
       if (conns.size() >= limits.maxConnections) {
         if (refusedConnections++ % 1000 == 0) {
@@ -537,6 +546,13 @@ struct HttpListener::Impl {
         }
       }
       if (Clock::now() >= nextSweep) {
+        if (acceptPausedUntil && Clock::now() >= *acceptPausedUntil && listenFd >= 0) {
+          acceptPausedUntil.reset();
+          epoll_event ev{};
+          ev.events = EPOLLIN;
+          ev.data.u64 = kListenKey;
+          epoll_ctl(epollFd, EPOLL_CTL_ADD, listenFd, &ev);
+        }
         expire();
         nextSweep = Clock::now() + std::chrono::milliseconds(50);
       }

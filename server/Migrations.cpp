@@ -365,6 +365,9 @@ CREATE TABLE login_failures(
       {6, "login records found by time, for pruning", R"SQL(
 CREATE INDEX login_log_at ON login_log(at);
 )SQL"},
+      {7, "payment orders listed newest first", R"SQL(
+CREATE INDEX pay_orders_created ON pay_orders(created_at);
+)SQL"},
   };
   return steps;
 }

@@ -38,7 +38,7 @@ Value payState(Sandbox& sandbox) {
   Value bal = Value::array();
   for (const Value& a : db.query(
            "SELECT a.username, b.ptb, b.djq, b.starcoin, b.wallet FROM accounts a LEFT JOIN balances b "
-           "ON b.account_id = a.id ORDER BY a.id")) {
+           "ON b.account_id = a.id ORDER BY a.id LIMIT 200")) {
     bal.push_back({{"username", normalized(a, "username")},
                    {"ptb", centsText(valueInt(a, "ptb"))},
                    {"djq", centsText(valueInt(a, "djq"))},

@@ -58,8 +58,23 @@ std::unique_ptr<Sandbox> Sandbox::create(SandboxOptions options, std::string* er
   return s;
 }
 
+int& Sandbox::workDepth() {
+  thread_local int depth = 0;
+  return depth;
+}
+
+void Sandbox::lockWork() {
+  work_.lock();
+  ++workDepth();
+}
+
+void Sandbox::unlockWork() {
+  --workDepth();
+  work_.unlock();
+}
+
 void Sandbox::reset() {
-  std::lock_guard<std::recursive_mutex> lock(work_);
+  WorkLock lock(*this);
   storage_->clearAll();
   if (options_.seed) {
     for (const RouteGroup& g : routeGroups())
@@ -117,7 +132,7 @@ long long Sandbox::pruneExpired() {
   double cutoff = now() - options_.retentionSeconds;
   requestLog_.dropBefore(cutoff);
   long long deleted = 0;
-  std::lock_guard<std::recursive_mutex> lock(work_);
+  WorkLock lock(*this);
   storage_->transaction([&] {
     for (const auto& [table, column] : kRetained)
       deleted += storage_->exec(std::string("DELETE FROM ") + table + " WHERE " + column + " <= ?", {cutoff});
@@ -235,7 +250,7 @@ HttpResponse Sandbox::handle(const HttpRequest& request) {
   Call call{*this, request, request.method, target.path, std::move(*params), at};
   Reply reply;
   try {
-    std::lock_guard<std::recursive_mutex> lock(work_);
+    WorkLock lock(*this);
     reply = route->handler(call);
   } catch (const std::exception& e) {
     entry.note = std::string("handler failed: ") + e.what();

@@ -5,7 +5,9 @@
 // handle() is a plain function from request to response: the HTTP listener
 // (HttpListener) calls it for real connections, and InProcessTransport can
 // call it directly. It may be called from many threads at once; route
-// handlers run one at a time (one work lock), decoding and encoding outside it.
+// handlers run one at a time (one work lock), decoding and encoding outside
+// it, and a handler lets go of the lock around slow work that touches no
+// shared state (password hashing: outsideWorkLock).
 //
 // Time is the sandbox's own: options.now (tests drive it), defaulting to the
 // system clock. Delays of the delay switch go through options.sleep.
@@ -128,9 +130,34 @@ class Sandbox {
   // minute of sandbox time). The number of stored rows deleted.
   long long pruneExpired();
 
+  // Runs fn with the work lock released when the calling handler holds it
+  // (once), so other requests go on meanwhile; fn must touch no shared state
+  // and nothing read before it is known to be unchanged after it.
+  template <typename F>
+  decltype(auto) outsideWorkLock(F&& fn) {
+    if (workDepth() != 1) return fn();
+    struct Released {
+      Sandbox& s;
+      explicit Released(Sandbox& sandbox) : s(sandbox) { s.unlockWork(); }
+      ~Released() { s.lockWork(); }
+    } released(*this);
+    return fn();
+  }
+
  private:
   explicit Sandbox(SandboxOptions options);
   Value maskRequest(const Route& route, const Value& params) const;
+  // The work lock, counted per thread so outsideWorkLock knows whether it is held once.
+  static int& workDepth();
+  void lockWork();
+  void unlockWork();
+  struct WorkLock {
+    Sandbox& s;
+    explicit WorkLock(Sandbox& sandbox) : s(sandbox) { s.lockWork(); }
+    ~WorkLock() { s.unlockWork(); }
+    WorkLock(const WorkLock&) = delete;
+    WorkLock& operator=(const WorkLock&) = delete;
+  };
   Value maskReply(const Route& route, const Value& reply) const;
 
   SandboxOptions options_;

@@ -4,6 +4,8 @@
 //
 //   LoginTuned          the listener as zentu-sandbox runs it
 //   LoginTunedMemoryDb  the same with the database in memory (zentu-sandbox --memory)
+//   LoginTunedAfterMany the same after SANDBOX_BENCH_PREFILL (default 500,000) logins
+//                       made in process first, so the tables hold what a long run leaves
 //   LoginThreadPerConnection  the alternative: the same handler served by
 //                       cpp-httplib (a thread per connection, blocking reads)
 //   Handler         the request handler called in process (no HTTP), one thread,
@@ -11,10 +13,13 @@
 //
 // Every reply is decoded and checked ("z" = 1); failures are counted in "errors".
 // The database is a file in a temporary folder (WAL), as the program uses it.
+// Password hashes cost what zentu-sandbox's default asks unless
+// SANDBOX_BENCH_PASSWORD_ITERATIONS names another cost.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <thread>
 #include <httplib.h>
@@ -83,6 +88,7 @@ struct Server {
     SandboxOptions o;
     o.databasePath = inMemory ? ":memory:" : (dir / "bench.db").string();
     o.logLevel = LogLevel::Warn;
+    if (const char* iterations = std::getenv("SANDBOX_BENCH_PASSWORD_ITERATIONS")) o.passwordIterations = std::atoi(iterations);
     std::string error;
     sandbox = Sandbox::create(o, &error);
     if (!sandbox) throw std::runtime_error(error);
@@ -123,9 +129,22 @@ double percentile99(std::vector<double> samples) {
   return samples[k];
 }
 
-void BM_Login(benchmark::State& state, bool threadPerConnection, bool inMemory = false) {
-  // Thread 0 builds the server before the threads meet at the loop's start.
-  if (state.thread_index() == 0) server = std::make_unique<Server>(ListenerLimits{}, inMemory, threadPerConnection);
+HttpRequest loginRequest() {
+  HttpRequest request;
+  request.method = "POST";
+  request.url = "/sdkapiv3/login/dologin";
+  request.headers = {{"Content-Type", "text/html"}};
+  request.body = loginBody();
+  return request;
+}
+
+void BM_Login(benchmark::State& state, bool threadPerConnection, bool inMemory = false, long prefill = 0) {
+  // Thread 0 builds (and fills) the server before the threads meet at the loop's start.
+  if (state.thread_index() == 0) {
+    server = std::make_unique<Server>(ListenerLimits{}, inMemory, threadPerConnection);
+    HttpRequest request = loginRequest();
+    for (long i = 0; i < prefill; ++i) server->sandbox->handle(request);
+  }
   std::vector<double> mine;
   mine.reserve(1 << 16);
   long errors = 0;
@@ -152,14 +171,14 @@ void BM_Login(benchmark::State& state, bool threadPerConnection, bool inMemory =
 void BM_LoginTuned(benchmark::State& state) { BM_Login(state, false); }
 void BM_LoginThreadPerConnection(benchmark::State& state) { BM_Login(state, true); }
 void BM_LoginTunedMemoryDb(benchmark::State& state) { BM_Login(state, false, true); }
+void BM_LoginTunedAfterMany(benchmark::State& state) {
+  const char* prefill = std::getenv("SANDBOX_BENCH_PREFILL");
+  BM_Login(state, false, false, prefill ? std::atol(prefill) : 500000);
+}
 
 void BM_HandlerInProcess(benchmark::State& state, bool inMemory) {
   Server s(ListenerLimits{}, inMemory);
-  HttpRequest request;
-  request.method = "POST";
-  request.url = "/sdkapiv3/login/dologin";
-  request.headers = {{"Content-Type", "text/html"}};
-  request.body = loginBody();
+  HttpRequest request = loginRequest();
   long errors = 0;
   for (auto _ : state) {
     HttpResponse r = s.sandbox->handle(request);
@@ -173,6 +192,7 @@ void BM_HandlerInProcess(benchmark::State& state, bool inMemory) {
 
 BENCHMARK(BM_LoginTuned)->Threads(2)->UseRealTime()->MinTime(5.0);
 BENCHMARK(BM_LoginTunedMemoryDb)->Threads(2)->UseRealTime()->MinTime(5.0);
+BENCHMARK(BM_LoginTunedAfterMany)->Threads(2)->UseRealTime()->MinTime(5.0);
 BENCHMARK(BM_LoginThreadPerConnection)->Threads(2)->UseRealTime()->MinTime(3.0);
 BENCHMARK_CAPTURE(BM_HandlerInProcess, file_db, false)->UseRealTime()->MinTime(3.0);
 BENCHMARK_CAPTURE(BM_HandlerInProcess, memory_db, true)->UseRealTime()->MinTime(3.0);
