@@ -22,7 +22,7 @@ constexpr long long kPlistEpoch = 978307200;
 // Deeper nesting than this is refused rather than risking the stack.
 constexpr int kMaxDepth = 256;
 // More nodes than this (counting every reference to a shared object) are refused.
-constexpr uint64_t kMaxNodes = 1000000;
+constexpr uint64_t kMaxNodes = 100000;
 
 struct NodeDeleter {
   void operator()(void* node) const {

@@ -6,7 +6,8 @@
 // the XML form writes it. A string or key holding a NUL character cannot be
 // written (libplist takes text as C strings): such a file is not read (nothing)
 // and such a value is not written (empty output, or false with the reason).
-// Deeper nesting than 256 levels is refused both ways. Any thread.
+// Deeper nesting than 256 levels is refused both ways, and so is a binary plist
+// of more than 100,000 nodes once its shared objects are copied out. Any thread.
 #pragma once
 
 #include <optional>

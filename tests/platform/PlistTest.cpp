@@ -128,6 +128,8 @@ TEST(Plist, NestingDeeperThanTheLimitOrTooManyNodesIsRefusedNotACrash) {
       {"binary 300 levels", chainedArrays(300, 1)},
       // 100 arrays each holding the next twice: 2^100 nodes once copied out.
       {"binary shared twice per level", chainedArrays(100, 2)},
+      // 2^17 nodes: past the limit, and seconds of libplist's copying.
+      {"binary 131071 nodes", chainedArrays(17, 2)},
       {"binary circular", chainedArrays(3, 1, true)},
   };
   for (const auto& [what, bytes] : refused) EXPECT_FALSE(plist::parse(bytes).has_value()) << what;
@@ -136,6 +138,7 @@ TEST(Plist, NestingDeeperThanTheLimitOrTooManyNodesIsRefusedNotACrash) {
   auto shallow = plist::parse(chainedArrays(200, 1));
   ASSERT_TRUE(shallow.has_value());
   EXPECT_EQ(shallow->dump(), std::string(200, '[') + std::string(200, ']'));
+  EXPECT_TRUE(plist::parse(chainedArrays(16, 2)).has_value());  // 65535 nodes
   auto shared = plist::parse(chainedArrays(10, 2));
   ASSERT_TRUE(shared.has_value());
   EXPECT_EQ((*shared)[0][1][0][1][0][1][0][1][0], Value::array());
