@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "channel/QNSdkInitUtil.h"
+#include "channel/account/QNLoginRzView.h"
 #include "channel/account/QNLoginVC.h"
 #include "channel/account/QNPwdLoginView.h"
 #include "channel/account/QNSubView.h"
@@ -21,6 +22,7 @@
 #include "platform/HttpTransport.h"
 #include "platform/MainQueue.h"
 #include "platform/Runtime.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/ViewController.h"
@@ -151,19 +153,35 @@ class LoginRoad : public ::testing::Test {
     auto page = ui::driver::find<QNPwdLoginView>();
     ASSERT_NE(page, nullptr);
     type(page->nameF(), user);
+    page->pwdF()->setText("");  // what an earlier try left there
     ASSERT_TRUE(ui::driver::pressReturn());  // on to the password
     ASSERT_TRUE(ui::driver::typeIntoFocused(password));
     ASSERT_TRUE(tapIn(page, "登录"));
     settle();
   }
   // After a sign-in: the real-name gate's second, the notice (closed when it shows).
+  // A real-name form that can be skipped is skipped.
   void passGateAndNotice() {
     play(1.25);
+    if (auto form = ui::driver::find<QNLoginRzView>(); form && !form->closeBtn()->isHidden()) {
+      ASSERT_TRUE(ui::driver::tap(form->closeBtn()));
+      settle();
+    }
     if (ui::driver::findByText("我知道了")) {
       ui::driver::screenshotOfTest("notice");
       ASSERT_TRUE(ui::driver::tapText("我知道了"));
       settle();
     }
+  }
+  // The real-name gate, the notice and the chooser's first row: the rest of a login.
+  void completeLogin(long row = 0) {
+    passGateAndNotice();
+    pickSubAccount(row);
+  }
+  // Shows the tab's page (10 phone, 11 password, 12 registration).
+  void showTab(long tag) {
+    ASSERT_TRUE(ui::driver::tapTag(tag));
+    play(0.5);
   }
   // Picks the sub-account row and lets the card and the window go.
   void pickSubAccount(long row = 0) {
