@@ -66,6 +66,7 @@ void registerChannelInfoRoutes(Sandbox& sandbox) {
   page("User/yinsi", "隐私协议", "这是沙盒服务器的隐私协议示例页面，沙盒不会收集任何真实个人信息。");
   page("Agreement/tx", "用户头衔等级说明", "头衔等级随累计充值提升，示例页面。");
   page("Agreement/yz", "评论规则", "请文明评论，禁止发布广告与违法内容。");
+  page("sdkservicesdk/sdk_kefu_index", "客服", "沙盒客服示例页面：工作时间 9:00-21:00，请描述您的问题。");
   r.add({channelPath("Agreement/Information2"), Coding::Html, antiAddiction, "code", "msg"});
   r.add({channelPath("Agreement/rw"), Coding::Html, taskPage, "code", "msg", {"sign"}});
   r.add({"/cdcloud/welcome/box", Coding::Html,

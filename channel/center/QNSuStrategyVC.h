@@ -1,0 +1,15 @@
+// QNSuStrategyVC: the user centre's "攻略" tab: the game guides (QNStrategyVC)
+// as a page of a QNSuPagerVC.
+// Main-queue only; owned by its navigation controller.
+#pragma once
+
+#include "channel/center/QNSuPagerVC.h"
+
+namespace zentu {
+
+class QNSuStrategyVC : public QNSuPagerVC {
+ public:
+  QNSuStrategyVC();
+};
+
+}  // namespace zentu

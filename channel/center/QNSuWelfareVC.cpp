@@ -1,0 +1,11 @@
+#include "channel/center/QNSuWelfareVC.h"
+
+#include "channel/center/QNArticleListVC.h"
+#include "channel/center/QNGiftVC.h"
+
+namespace zentu {
+
+QNSuWelfareVC::QNSuWelfareVC()
+    : QNSuPagerVC("福利", {{"活动", std::make_shared<QNActivityVC>()}, {"礼包", std::make_shared<QNGiftVC>()}}) {}
+
+}  // namespace zentu

@@ -1,0 +1,15 @@
+// QNSuWelfareVC: the user centre's "福利" tab: activities (QNActivityVC) and
+// gift codes (QNGiftVC) as pages of a QNSuPagerVC.
+// Main-queue only; owned by its navigation controller.
+#pragma once
+
+#include "channel/center/QNSuPagerVC.h"
+
+namespace zentu {
+
+class QNSuWelfareVC : public QNSuPagerVC {
+ public:
+  QNSuWelfareVC();
+};
+
+}  // namespace zentu

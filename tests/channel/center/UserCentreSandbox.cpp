@@ -1,0 +1,378 @@
+// The user centre as a player meets it: signed in through the login card
+// against the in-process sandbox, a tap on the assistant opens the centre;
+// the home page, the tabs, the lists, the message centre and the gift codes
+// show the sandbox's seeded content, and leaving or logging out reaches the
+// assistant and the game.
+#include "platform/ui/Button.h"
+#include "tests/channel/account/LoginRoadFixture.h"
+
+#include "channel/center/PyxHelperBtn.h"
+#include "channel/center/QNArticleListVC.h"
+#include "channel/center/QNGiftVC.h"
+#include "channel/center/QNSuBillVC.h"
+#include "channel/center/QNSuPagerVC.h"
+#include "channel/center/QNSuTabBarVC.h"
+#include "channel/center/QNSuUserVC.h"
+#include "channel/center/QNUserMsgVC.h"
+#include "channel/core/QNCenterAPI.h"
+#include "channel/core/QNRequest.h"
+#include "channel/core/QNServerConfig.h"
+#include "channel/core/ShareVale.h"
+#include "common/ValueHelpers.h"
+#include "channel/ui/QNSuWebVC.h"
+#include "platform/Application.h"
+#include "platform/ui/AlertController.h"
+#include "platform/ui/App.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Switch.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/RefreshFooter.h"
+#include "platform/ui/TabBarController.h"
+#include "platform/ui/WebView.h"
+
+namespace zentu::test {
+namespace {
+
+namespace driver = ui::driver;
+
+class UserCentre : public LoginRoad {
+ protected:
+  // A centre left open goes the way a player leaves it, before the world is reset.
+  void TearDown() override {
+    auto window = PyxHelperBtn::shared()->keyWindow();
+    auto root = window ? window->rootViewController() : nullptr;
+    if (auto centre = root ? std::dynamic_pointer_cast<QNSuTabBarVC>(root->presentedViewController()) : nullptr) {
+      centre->goBackToGame();
+      play(0.5);
+    }
+    LoginRoad::TearDown();
+  }
+  // Signs in through the card and lets the assistant come up.
+  void signIn(const std::string& user) {
+    openLogin();
+    signInWithPassword(user, "sandbox123");
+    passGateAndNotice();
+    pickSubAccount(0);
+    ASSERT_EQ(outcome.successes, 1);
+    ASSERT_FALSE(PyxHelperBtn::shared()->isHidden());
+  }
+  // A tap on the assistant; the centre once its home data is in.
+  std::shared_ptr<QNSuTabBarVC> openCentre() {
+    auto b = PyxHelperBtn::shared();
+    if (!driver::tap(b)) return nullptr;
+    settle();
+    play(0.5);
+    auto window = b->keyWindow();
+    if (!window || !window->rootViewController()) return nullptr;
+    return std::dynamic_pointer_cast<QNSuTabBarVC>(window->rootViewController()->presentedViewController());
+  }
+  static std::shared_ptr<ui::ViewController> top(const std::shared_ptr<QNSuTabBarVC>& centre) {
+    auto nav = std::dynamic_pointer_cast<ui::NavigationController>(centre->selectedViewController());
+    return nav ? nav->topViewController() : nullptr;
+  }
+  static std::shared_ptr<QNSuUserVC> home(const std::shared_ptr<QNSuTabBarVC>& centre) {
+    auto nav = std::dynamic_pointer_cast<ui::NavigationController>(centre->viewControllers().at(0));
+    return nav ? std::dynamic_pointer_cast<QNSuUserVC>(nav->viewControllers().front()) : nullptr;
+  }
+  static bool shows(const std::string& text) { return driver::findByText(text) != nullptr; }
+};
+
+TEST_F(UserCentre, TapOnTheAssistantOpensTheHomeWithTheAccountsFigures) {
+  signIn("adult01");
+  auto centre = openCentre();
+  ASSERT_NE(centre, nullptr);
+  EXPECT_TRUE(PyxHelperBtn::shared()->isHidden());
+  EXPECT_EQ(transport->calls("Sdkhomexiaov3/index"), 1);
+  driver::screenshotOfTest("home");
+
+  // Five tabs with their titles and both images.
+  auto tabs = centre->viewControllers();
+  ASSERT_EQ(tabs.size(), 5u);
+  const char* titles[] = {"我的", "福利", "任务", "攻略", "客服"};
+  for (std::size_t i = 0; i < tabs.size(); ++i) {
+    EXPECT_EQ(tabs[i]->tabBarItem().title, titles[i]);
+    EXPECT_NE(tabs[i]->tabBarItem().image, nullptr) << titles[i];
+    EXPECT_NE(tabs[i]->tabBarItem().selectedImage, nullptr) << titles[i];
+  }
+  EXPECT_FALSE(centre->shouldAutorotate());
+  EXPECT_EQ(centre->preferredInterfaceOrientationForPresentation(), ui::kInterfaceOrientationPortrait);
+
+  // The seeded figures of adult01.
+  for (const char* text : {"账号：adult01", "500.0", "100", "200", "50.00", "已认证", "更换手机号", "138****0001"})
+    EXPECT_TRUE(shows(text)) << text;
+  auto page = home(centre);
+  ASSERT_NE(page, nullptr);
+  EXPECT_TRUE(page->isBang());
+  EXPECT_TRUE(page->isRz());
+  EXPECT_GT(page->unreadCount(), 0);
+  EXPECT_FALSE(page->unreadBadge()->isHidden());
+  EXPECT_EQ(page->unreadBadge()->text(), std::to_string(page->unreadCount()));
+  EXPECT_TRUE(shows(QNSdkVersion));
+
+  // Copying the account.
+  ASSERT_TRUE(driver::tapText("复制"));
+  EXPECT_EQ(Application::shared().pasteboardString().rfind("账号：adult01\n", 0), 0u);
+  play(0.2);
+  EXPECT_TRUE(shows("账号复制成功"));
+}
+
+TEST_F(UserCentre, BackShowsTheAssistantAgainAndComingBackAsksAgain) {
+  signIn("adult01");
+  auto centre = openCentre();
+  ASSERT_NE(centre, nullptr);
+  // A child page's own close request does not take the centre down.
+  centre->dismissViewController(false);
+  EXPECT_NE(PyxHelperBtn::shared()->keyWindow()->rootViewController()->presentedViewController(), nullptr);
+
+  ASSERT_TRUE(driver::tapText("返回游戏"));
+  play(0.5);
+  EXPECT_FALSE(PyxHelperBtn::shared()->isHidden());
+  EXPECT_TRUE(outcome.failures.empty());
+  driver::screenshotOfTest("back");
+
+  ASSERT_NE(openCentre(), nullptr);
+  EXPECT_EQ(transport->calls("Sdkhomexiaov3/index"), 2);
+}
+
+TEST_F(UserCentre, TurningTheFloatingButtonOffKeepsItHiddenAfterBack) {
+  signIn("adult01");
+  auto centre = openCentre();
+  ASSERT_NE(centre, nullptr);
+  auto page = home(centre);
+  ASSERT_TRUE(driver::tap(std::static_pointer_cast<ui::View>(page->suspendSwitch())));
+  auto alert = std::dynamic_pointer_cast<ui::AlertController>(centre->presentedViewController());
+  ASSERT_NE(alert, nullptr);
+  EXPECT_EQ(alert->message(), "确定关闭悬浮窗？关闭后需要重新启动游戏才能显示悬浮窗");
+  EXPECT_TRUE(page->suspendSwitch()->isOn());  // not before the player confirms
+  driver::screenshotOfTest("suspend-alert");
+  ASSERT_TRUE(driver::tapText("确定"));
+  play(0.5);
+  EXPECT_FALSE(page->suspendSwitch()->isOn());
+  EXPECT_TRUE(ShareVale::sharedInstance().isHideSuspend());
+  ASSERT_TRUE(driver::tapText("返回游戏"));
+  play(0.5);
+  EXPECT_TRUE(PyxHelperBtn::shared()->isHidden());
+}
+
+TEST_F(UserCentre, LogoutGivesTheGameOneLogoutAndStopsTheHeartbeat) {
+  signIn("adult01");
+  ASSERT_NE(openCentre(), nullptr);
+  auto logout = driver::findByText("退出登录");
+  ASSERT_NE(logout, nullptr);
+  ASSERT_TRUE(driver::tap(logout));
+  play(0.5);
+  ASSERT_EQ(outcome.failures.size(), 1u);
+  EXPECT_EQ(outcome.failures[0], (std::pair<std::string, std::string>{"注销", "-9"}));
+  EXPECT_TRUE(PyxHelperBtn::shared()->isHidden());
+  EXPECT_EQ(PyxHelperBtn::shared()->keyWindow(), nullptr);
+  const int beats = transport->calls("login/setTime");
+  play(PyxHelperBtn::kHeartbeatInterval * 2);
+  EXPECT_EQ(transport->calls("login/setTime"), beats);
+}
+
+TEST_F(UserCentre, ReadingAMessageLowersTheHomeBadgeOnce) {
+  signIn("adult01");
+  auto centre = openCentre();
+  auto page = home(centre);
+  const long long unread = page->unreadCount();
+  ASSERT_GT(unread, 0);
+  ASSERT_TRUE(driver::tapTag(11));
+  settle();
+  play(0.5);
+  auto msgs = std::dynamic_pointer_cast<QNUserMsgVC>(top(centre));
+  ASSERT_NE(msgs, nullptr);
+  ASSERT_FALSE(msgs->dataSource().empty());
+  driver::screenshotOfTest("messages");
+  // The first unread row.
+  long row = -1;
+  for (std::size_t i = 0; i < msgs->dataSource().size() && row < 0; ++i)
+    if (!valueBool(msgs->dataSource()[i], "status")) row = static_cast<long>(i);
+  ASSERT_GE(row, 0);
+  ASSERT_TRUE(driver::tapRow(msgs->tableView(), ui::IndexPath::forRow(row)));
+  settle();
+  play(0.5);
+  EXPECT_NE(std::dynamic_pointer_cast<QNSuWebVC>(top(centre)), nullptr);
+  EXPECT_EQ(transport->calls("Mynews/news"), 1);
+  EXPECT_EQ(page->unreadCount(), unread - 1);
+  driver::screenshotOfTest("message-page");
+  // Back to the list: the row reads as read; opening it again sends nothing.
+  std::dynamic_pointer_cast<ui::NavigationController>(centre->selectedViewController())->popViewController(false);
+  play(0.5);
+  EXPECT_TRUE(valueBool(msgs->dataSource()[static_cast<std::size_t>(row)], "status"));
+  ASSERT_TRUE(driver::tapRow(msgs->tableView(), ui::IndexPath::forRow(row)));
+  settle();
+  EXPECT_EQ(transport->calls("Mynews/news"), 1);
+  EXPECT_EQ(page->unreadCount(), unread - 1);
+}
+
+TEST_F(UserCentre, AGiftIsClaimedOnceAndItsCodeCopied) {
+  signIn("adult01");
+  auto centre = openCentre();
+  ASSERT_TRUE(driver::tapText("福利"));
+  play(0.5);
+  ASSERT_TRUE(driver::tapText("礼包"));
+  settle();
+  play(0.5);
+  auto pager = std::dynamic_pointer_cast<QNSuPagerVC>(top(centre));
+  ASSERT_NE(pager, nullptr);
+  auto gift = std::dynamic_pointer_cast<QNGiftVC>(pager->page(1));
+  ASSERT_NE(gift, nullptr);
+  ASSERT_FALSE(gift->rows().empty());
+  driver::screenshotOfTest("gifts");
+  long row = -1;
+  for (std::size_t i = 0; i < gift->rows().size() && row < 0; ++i)
+    if (!valueBool(gift->rows()[i], "status")) row = static_cast<long>(i);
+  ASSERT_GE(row, 0);
+  const std::string id = normalized(gift->rows()[static_cast<std::size_t>(row)], "id");
+  gift->doGetOrCopy(static_cast<std::size_t>(row));
+  settle();
+  play(0.2);
+  EXPECT_TRUE(shows("领取成功") || driver::findContainingText("领取") != nullptr);
+  const Value* claimed = nullptr;
+  for (const auto& r : gift->rows())
+    if (normalized(r, "id") == id) claimed = &r;
+  ASSERT_NE(claimed, nullptr);
+  ASSERT_TRUE(valueBool(*claimed, "status"));
+  const std::string code = normalized(*claimed, "code");
+  EXPECT_FALSE(code.empty());
+  driver::screenshotOfTest("gift-claimed");
+
+  // The server refuses a second claim of the same pack.
+  int claimsBefore = transport->calls("Card1/receive");
+  QNCenterAPI::claimGift(id, [&](std::optional<Value> reply) {
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(QNStatus(reply, "a"), 0);
+    EXPECT_EQ(QNText(reply, "b"), "您已领取过该礼包");
+  });
+  settle();
+  EXPECT_EQ(transport->calls("Card1/receive"), claimsBefore + 1);
+
+  // Copy from the claimed row.
+  std::size_t claimedRow = 0;
+  for (std::size_t i = 0; i < gift->rows().size(); ++i)
+    if (normalized(gift->rows()[i], "id") == id) claimedRow = i;
+  gift->doGetOrCopy(claimedRow);
+  EXPECT_EQ(Application::shared().pasteboardString(), code);
+  play(0.2);
+  EXPECT_TRUE(shows("复制成功"));
+}
+
+// Each list page of the centre, paged to its last page and refreshed again.
+struct ListCase {
+  const char* name;
+  std::function<std::shared_ptr<QNRefreshViewController>(QNSuUserVC&, const std::shared_ptr<QNSuTabBarVC>&)> open;
+};
+
+class UserCentreLists : public UserCentre, public ::testing::WithParamInterface<ListCase> {};
+
+TEST_P(UserCentreLists, PagesToTheLastPageAndRefreshes) {
+  signIn("adult01");
+  auto centre = openCentre();
+  auto list = GetParam().open(*home(centre), centre);
+  ASSERT_NE(list, nullptr);
+  settle();
+  play(0.5);
+  ASSERT_FALSE(list->dataSource().empty());
+  ASSERT_GT(list->totalPage(), 1) << "the seeded list spans pages";
+  driver::screenshotOfTest(std::string(GetParam().name) + "-first");
+  for (int guard = 0; list->page() < list->totalPage() && guard < 20; ++guard) {
+    ASSERT_TRUE(driver::scrollToBottom(list->tableView()));
+    settle();
+    play(0.5);
+  }
+  EXPECT_EQ(list->page(), list->totalPage());
+  EXPECT_EQ(list->tableView()->refreshFooter()->currentTitle(), "已全部加载完毕");
+  const auto all = list->dataSource().size();
+  EXPECT_GT(all, 10u);
+  driver::screenshotOfTest(std::string(GetParam().name) + "-last");
+  list->tableViewDidTriggerHeaderRefresh();
+  settle();
+  play(0.5);
+  EXPECT_EQ(list->page(), 1);
+  EXPECT_EQ(list->dataSource().size(), 10u);
+}
+
+std::shared_ptr<QNRefreshViewController> pushed(const std::shared_ptr<QNSuTabBarVC>& centre) {
+  auto nav = std::dynamic_pointer_cast<ui::NavigationController>(centre->selectedViewController());
+  return std::dynamic_pointer_cast<QNRefreshViewController>(nav->topViewController());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Seeded, UserCentreLists,
+    ::testing::Values(ListCase{"messages",
+                               [](QNSuUserVC& home, const std::shared_ptr<QNSuTabBarVC>& centre) {
+                                 home.goToOtherVC(11);
+                                 return pushed(centre);
+                               }},
+                      ListCase{"voucher-bill",
+                               [](QNSuUserVC& home, const std::shared_ptr<QNSuTabBarVC>& centre) {
+                                 home.goToBillVc();
+                                 return pushed(centre);
+                               }},
+                      ListCase{"activities",
+                               [](QNSuUserVC&, const std::shared_ptr<QNSuTabBarVC>& centre) {
+                                 centre->setSelectedIndex(1);
+                                 auto pager = std::dynamic_pointer_cast<QNSuPagerVC>(
+                                     std::dynamic_pointer_cast<ui::NavigationController>(
+                                         centre->selectedViewController())->topViewController());
+                                 return std::dynamic_pointer_cast<QNRefreshViewController>(pager->page(0));
+                               }}),
+    [](const auto& info) {
+      std::string n = info.param.name;
+      for (auto& ch : n)
+        if (ch == '-') ch = '_';
+      return n;
+    });
+
+TEST_F(UserCentre, AnEmptyAccountShowsEmptyStates) {
+  signIn("unverified01");
+  auto centre = openCentre();
+  ASSERT_NE(centre, nullptr);
+  auto page = home(centre);
+  EXPECT_TRUE(shows("未认证"));
+  EXPECT_TRUE(page->unreadBadge()->isHidden());
+  EXPECT_TRUE(page->vipBadge()->isHidden());
+  EXPECT_TRUE(shows("昵称"));
+  driver::screenshotOfTest("home-empty");
+  page->goToOtherVC(11);
+  settle();
+  play(0.5);
+  auto msgs = pushed(centre);
+  ASSERT_NE(msgs, nullptr);
+  EXPECT_TRUE(msgs->dataSource().empty());
+  EXPECT_FALSE(msgs->emptyView()->isHidden());
+  driver::screenshotOfTest("messages-empty");
+}
+
+TEST_F(UserCentre, TheTaskPageIsSignedAndServed) {
+  signIn("adult01");
+  auto centre = openCentre();
+  ASSERT_TRUE(driver::tapText("任务"));
+  settle();
+  play(0.5);
+  auto task = std::dynamic_pointer_cast<QNSuWebVC>(top(centre));
+  ASSERT_NE(task, nullptr);
+  EXPECT_NE(task->url().find("Agreement/rw?username="), std::string::npos);
+  EXPECT_NE(task->url().find("&device=ios&imel="), std::string::npos);
+  driver::screenshotOfTest("task");
+  EXPECT_EQ(driver::findContainingText("签名错误"), nullptr);
+  ASSERT_TRUE(driver::tapText("客服"));
+  settle();
+  play(0.5);
+  auto service = std::dynamic_pointer_cast<QNSuWebVC>(top(centre));
+  ASSERT_NE(service, nullptr);
+  EXPECT_NE(service->url().find("sdkservicesdk/sdk_kefu_index?username="), std::string::npos);
+  driver::screenshotOfTest("service");
+  ASSERT_TRUE(driver::tapText("攻略"));
+  settle();
+  play(0.5);
+  driver::screenshotOfTest("guides");
+  auto pager = std::dynamic_pointer_cast<QNSuPagerVC>(top(centre));
+  ASSERT_NE(pager, nullptr);
+  auto guides = std::dynamic_pointer_cast<QNRefreshViewController>(pager->page(0));
+  ASSERT_NE(guides, nullptr);
+  EXPECT_FALSE(guides->dataSource().empty());
+}
+
+}  // namespace
+}  // namespace zentu::test
