@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "common/Crypto.h"
+#include "common/FormEncoding.h"
 #include "common/ValueHelpers.h"
 #include "server/Accounts.h"
 #include "server/Callers.h"
@@ -195,18 +196,22 @@ Reply wxPay(Call& call) {
   return Reply::json({{"z", 1}, {"b", sandbox.baseUrl() + "/sdkmini/wxh5/page?order=" + orderId}});
 }
 
-// The simulated H5 cashier: opening it settles the order.
+// The simulated H5 cashier: hands the player to the WeChat app with the order
+// as the prepay id, as a real cashier page does; the app settles it
+// (miniWeixinApp). A paid order shows that it is paid.
 Reply wxPage(Call& call) {
   Sandbox& sandbox = call.sandbox;
   std::string orderId = call.param("order");
   auto order = sandbox.storage().queryOne("SELECT orderid, amount_cents, status FROM mini_orders WHERE orderid = ? "
                                           "AND pay_type = 'wx'", {orderId});
   if (!order) return Reply::html(htmlPage("订单不存在", "<h1>订单不存在</h1>"), 404);
-  sandbox.storage().exec("UPDATE mini_orders SET status = 'paid' WHERE orderid = ?", {orderId});
-  char amount[32];
-  std::snprintf(amount, sizeof amount, "%.2f", static_cast<double>(valueInt(*order, "amount_cents")) / 100.0);
-  return Reply::html(htmlPage("微信支付（沙盒）", "<h1>支付成功</h1><p>订单 " + htmlEscape(orderId) + "，金额 " +
-                                                    amount + " 元（沙盒模拟）。</p>"));
+  if (normalized(*order, "status") == "paid") {
+    return Reply::html(htmlPage("订单已支付", "<h1>订单已支付</h1><p>订单 " + htmlEscape(orderId) + " 已完成支付。</p>"));
+  }
+  sandbox.log(LogLevel::Info, "mini cashier of order " + orderId + " hands over to WeChat");
+  return Reply::redirect("weixin://wap/pay?prepayid=" + percentEscape(orderId) + "&package=" +
+                         percentEscape("Sign=WXPay") + "&noncestr=" + randomHex(8) +
+                         "&timestamp=" + std::to_string(static_cast<long long>(sandbox.now())));
 }
 
 Reply balance(Call& call) {
@@ -217,6 +222,23 @@ Reply balance(Call& call) {
 }
 
 }  // namespace
+
+std::optional<Value> miniWeixinApp(Sandbox& sandbox, const std::string& prepayId, bool pay) {
+  auto order = sandbox.storage().queryOne("SELECT orderid, status FROM mini_orders WHERE orderid = ? AND pay_type = 'wx'",
+                                          {prepayId});
+  if (!order) return std::nullopt;
+  std::string state = "refused";
+  const char* memo = "订单已支付，请勿重复支付";
+  if (normalized(*order, "status") != "paid") {
+    state = pay ? "paid" : "cancelled";
+    memo = pay ? "支付成功" : "用户中途取消";
+    sandbox.storage().exec("UPDATE mini_orders SET status = ? WHERE orderid = ?", {pay ? "paid" : "cancelled", prepayId});
+  }
+  sandbox.log(LogLevel::Info, "WeChat app: mini order " + prepayId + " " + state);
+  int errCode = state == "paid" ? 0 : (state == "cancelled" ? -2 : -1);
+  return Value{{"ok", true}, {"orderNo", prepayId}, {"state", state}, {"errCode", errCode}, {"memo", memo},
+               {"returnUrl", ""}};
+}
 
 void registerMiniRoutes(Sandbox& sandbox) {
   Router& r = sandbox.router();

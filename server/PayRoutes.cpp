@@ -398,9 +398,12 @@ Reply weixinApp(Call& call) {
   Sandbox& sandbox = call.sandbox;
   if (std::string why; !adminRequestAllowed(call.request, &why)) return appError(why, 403);
   auto order = orders::byHandoff(sandbox, call.param("prepayid"));
-  if (!order || normalized(*order, "paytype") != "wx") return appError("no such WeChat order", 404);
   std::string action = call.param("action").empty() ? std::string("pay") : call.param("action");
   if (action != "pay" && action != "cancel") return appError("action must be pay or cancel");
+  if (!order) {
+    if (auto mini = miniWeixinApp(sandbox, call.param("prepayid"), action == "pay")) return Reply::json(*mini);
+  }
+  if (!order || normalized(*order, "paytype") != "wx") return appError("no such WeChat order", 404);
   auto outcome = action == "cancel" ? PayOutcome::Cancelled
                                     : payOutcomeFromName(normalized(*order, "outcome")).value_or(PayOutcome::Paid);
   std::string number = normalized(*order, "orderno");

@@ -2,7 +2,11 @@
 // with a registrar function, listed once in routeGroups() (Routes.cpp).
 #pragma once
 
+#include <optional>
+#include <string>
 #include <vector>
+
+#include "platform/Value.h"
 
 namespace zentu::sandbox {
 
@@ -31,6 +35,9 @@ void registerConsoleRoutes(Sandbox& sandbox);
 // Payments, the simulated payment apps' endpoints, the user centre's content
 // and the payment console.
 void registerPayRoutes(Sandbox& sandbox);
+// The WeChat app's answer for a mini (publisher-account) H5 order: pays or
+// cancels it unless it is already paid; nothing when no such order exists.
+std::optional<Value> miniWeixinApp(Sandbox& sandbox, const std::string& prepayId, bool pay);
 void registerCenterRoutes(Sandbox& sandbox);
 void registerPayConsoleRoutes(Sandbox& sandbox);
 void registerStaticImageRoutes(Sandbox& sandbox);

@@ -209,9 +209,13 @@ TEST(MiniAccounts, LoginRegistrationRealNameRoleAndPlatformCoins) {
   ASSERT_EQ(wx["z"], 1);
   std::string address = wx["b"];
   std::string path = address.substr(address.find("/sdkmini/"));
+  // The cashier hands over to the WeChat app (which settles the order) instead of settling on opening.
   HttpResponse page = f.raw("GET", path, "");
-  EXPECT_EQ(page.status, 200);
-  EXPECT_NE(page.body.find("支付成功"), std::string::npos);
+  EXPECT_EQ(page.status, 303);
+  const std::string* location = page.header("Location");
+  ASSERT_NE(location, nullptr);
+  std::string orderId = address.substr(address.find("order=") + 6);
+  EXPECT_EQ(location->rfind("weixin://wap/pay?prepayid=" + orderId + "&", 0), 0u) << *location;
 }
 
 }  // namespace
