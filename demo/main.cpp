@@ -4,6 +4,9 @@
 // the publisher server's account service. It ends by itself.
 //
 //   zentu-demo [--publisher URL] [--offline SECONDS] [--bundle PATH] [--data PATH] [--timeout SECONDS]
+//   zentu-demo --publisher-accounts [--publisher URL] [--mini-password TEXT] [--data PATH] [--timeout SECONDS]
+// The second form plays the publisher's own accounts through the SDK's built-in
+// views instead (demo/PublisherAccountsDemo.h).
 #include <unistd.h>
 
 #include <cstdlib>
@@ -14,6 +17,7 @@
 #include <vector>
 
 #include "common/ValueHelpers.h"
+#include "demo/PublisherAccountsDemo.h"
 #include "host/ZentuApi.h"
 #include "host/ZentuSDK.h"
 #include "host/ZentuSDKGameConfig.h"
@@ -34,6 +38,9 @@ struct Options {
   std::string bundle = ZENTU_DEMO_BUNDLE;
   std::string data;
   double timeoutSeconds = 30;
+  // --publisher-accounts: the built-in views' mode, signing in as the sandbox's mini01.
+  bool publisherAccounts = false;
+  std::string miniPassword = "sandbox123";  // the sandbox's published seed password
 };
 
 void say(const std::string& text) { std::cout << "[game] " << text << std::endl; }
@@ -48,7 +55,11 @@ bool parse(int argc, char** argv, Options& o) {
       return true;
     };
     std::string v;
-    if (a == "--publisher" && value(v)) {
+    if (a == "--publisher-accounts") {
+      o.publisherAccounts = true;
+    } else if (a == "--mini-password" && value(v)) {
+      o.miniPassword = v;
+    } else if (a == "--publisher" && value(v)) {
       o.publisher = v;
     } else if (a == "--bundle" && value(v)) {
       o.bundle = v;
@@ -223,7 +234,7 @@ int main(int argc, char** argv) {
   Options options;
   if (!parse(argc, argv, options)) {
     std::cerr << "usage: zentu-demo [--publisher URL] [--offline SECONDS] [--bundle PATH] [--data PATH] "
-                 "[--timeout SECONDS]\n";
+                 "[--timeout SECONDS] [--publisher-accounts [--mini-password TEXT]]\n";
     return 2;
   }
   if (options.data.empty()) options.data = (std::filesystem::temp_directory_path() / "zentu-demo-data").string();
@@ -233,6 +244,12 @@ int main(int argc, char** argv) {
   runtime.bundlePath = options.bundle;
   Runtime::start(runtime);
   setLogSink([](std::string_view line) { std::cout << "  " << line << std::endl; });
+
+  if (options.publisherAccounts) {
+    int code = demo::runPublisherAccounts(options.publisher, options.miniPassword, options.timeoutSeconds);
+    setLogSink({});
+    return code;
+  }
 
   auto game = std::make_shared<Game>(options);
   game->start();
