@@ -140,10 +140,16 @@ HttpRequest loginRequest() {
 
 void BM_Login(benchmark::State& state, bool threadPerConnection, bool inMemory = false, long prefill = 0) {
   // Thread 0 builds (and fills) the server before the threads meet at the loop's start.
+  // A filled server is kept for the benchmark's later runs: filling it is the slow part.
+  static std::unique_ptr<Server> filled;
   if (state.thread_index() == 0) {
-    server = std::make_unique<Server>(ListenerLimits{}, inMemory, threadPerConnection);
-    HttpRequest request = loginRequest();
-    for (long i = 0; i < prefill; ++i) server->sandbox->handle(request);
+    if (prefill > 0 && filled) {
+      server = std::move(filled);
+    } else {
+      server = std::make_unique<Server>(ListenerLimits{}, inMemory, threadPerConnection);
+      HttpRequest request = loginRequest();
+      for (long i = 0; i < prefill; ++i) server->sandbox->handle(request);
+    }
   }
   std::vector<double> mine;
   mine.reserve(1 << 16);
@@ -162,6 +168,7 @@ void BM_Login(benchmark::State& state, bool threadPerConnection, bool inMemory =
     if (!res || res->status != 200 || !loginAccepted(res->body)) ++errors;
   }
   client.reset();
+  if (state.thread_index() == 0 && prefill > 0) filled = std::move(server);
   state.counters["logins_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   state.counters["errors"] = benchmark::Counter(static_cast<double>(errors));
   // p99 of each connection's logins, averaged over the two connections.
