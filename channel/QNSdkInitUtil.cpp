@@ -3,6 +3,7 @@
 #include "channel/account/QNUpdateView.h"
 #include "channel/core/QNPayAPI.h"
 #include "channel/ui/PyxWindowManager.h"
+#include "common/BoundedText.h"
 #include "common/StringUtils.h"
 #include "common/URLCache.h"
 #include "common/ValueHelpers.h"
@@ -30,7 +31,7 @@ void QNSdkInitUtil::initDidFinishLaunchingWithOptions() {
         self.setUpdateUrl(normalized(data, "url"));
         if (self.updatePending()) self.showAlterView();
       },
-      [](const std::string& message) { logLine("errorStr = " + message); });
+      [](const std::string& message) { logLine("errorStr = " + boundedText(message)); });
 }
 
 void QNSdkInitUtil::showAlterView() {

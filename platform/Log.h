@@ -12,6 +12,7 @@ namespace zentu {
 
 using LogSink = std::function<void(std::string_view line)>;
 
+// Lines longer than 8192 bytes are cut at a character boundary and end in "…".
 void logLine(std::string_view line);
 // Replaces the sink; an empty function restores standard error. Returns the previous sink.
 LogSink setLogSink(LogSink sink);

@@ -47,13 +47,16 @@ class Singleton {
   }
 
  private:
+  // The slot and its lock are never destroyed: an object alive at process exit
+  // (a screen a window still holds, say) may reach a singleton from its
+  // destructor while static storage is being torn down.
   static std::mutex& mutex() {
-    static std::mutex m;
-    return m;
+    static std::mutex* m = new std::mutex();
+    return *m;
   }
   static std::shared_ptr<T>& ptr() {
-    static std::shared_ptr<T> p;
-    return p;
+    static std::shared_ptr<T>* p = new std::shared_ptr<T>();
+    return *p;
   }
 };
 

@@ -15,6 +15,17 @@ Value failure(const std::string& memo) {
   return Value{{"resultStatus", AlipaySDK::kStatusFailed}, {"memo", memo}, {"result", ""}};
 }
 
+// Whether the text is well-formed UTF-8 (a result is logged and shown: bytes that
+// are not text are refused rather than carried on).
+bool isText(const std::string& s) {
+  try {
+    (void)Value(s).dump();
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
 void deliverLater(AlipaySDK::CompletionBlock callback, Value result) {
   if (!callback) return;
   MainQueue::main().post([callback = std::move(callback), result = std::move(result)] { callback(result); });
@@ -36,12 +47,14 @@ std::optional<Value> AlipaySDK::resultFromReturnURL(const std::string& url) {
   Value query = formDecode(parts.query);
   if (!query.is_object()) return std::nullopt;
   const Value* status = find(query, "resultStatus");
-  if (!status || !status->is_string() || status->get_ref<const std::string&>().empty()) return std::nullopt;
+  if (!status || !status->is_string() || status->get_ref<const std::string&>().empty() ||
+      !isText(status->get_ref<const std::string&>()))
+    return std::nullopt;
   // Repeated keys decode to arrays: only plain text values are a result.
   auto text = [&query](const char* key) -> std::optional<std::string> {
     const Value* v = find(query, key);
     if (!v) return std::string();
-    if (!v->is_string()) return std::nullopt;
+    if (!v->is_string() || !isText(v->get_ref<const std::string&>())) return std::nullopt;
     return v->get<std::string>();
   };
   auto memo = text("memo");

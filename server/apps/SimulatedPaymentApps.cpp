@@ -63,6 +63,12 @@ std::optional<Value> alipayResultFromReturnURL(const std::string& url) {
   r["resultStatus"] = normalized(q, "resultStatus");
   r["memo"] = normalized(q, "memo");
   r["result"] = normalized(q, "result");
+  // Bytes that are not text are not a result (and could not be logged or sent on).
+  try {
+    (void)r.dump();
+  } catch (...) {
+    return std::nullopt;
+  }
   return r;
 }
 

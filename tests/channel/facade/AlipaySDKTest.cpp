@@ -28,6 +28,7 @@ TEST(AlipaySDKTest, ReturnAddressesBecomeResultDictionariesAndAnythingElseAFailu
       {"another host", "QuenorAliPayScheme1001://pay/?resultStatus=9000", "4000", "支付结果无法识别"},
       {"no scheme", "safepay/?resultStatus=9000", "4000", "支付结果无法识别"},
       {"bad escapes", base + "resultStatus=%FF%&memo=%%", "4000", "支付结果无法识别"},
+      {"memo not text", base + "resultStatus=9000&memo=%C3%28", "4000", "支付结果无法识别"},
       {"oversized", base + "resultStatus=9000&memo=" + std::string(70000, 'a'), "4000", "支付结果无法识别"},
       {"empty", "", "4000", "支付结果无法识别"},
   };

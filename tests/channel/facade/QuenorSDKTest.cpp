@@ -140,13 +140,13 @@ TEST_F(QuenorSDKTest, ASecondPayRequestWhileTheSheetIsOpenOnlyLogs) {
 }
 
 TEST_F(QuenorSDKTest, EveryWayTheSheetEndsClearsTheGuard) {
+  QNSdkInitUtil::wireScreenLinks();
   PayRun run;
   QNScreenLinks::shared().openPay = [&](const auto&, auto success, auto failed) {
     ++run.opened;
     run.success = success;
     run.failed = failed;
   };
-  QNSdkInitUtil::wireScreenLinks();
   std::vector<std::string> results;
   auto pay = [&] {
     QuenorSDK::loadToPayVCWithroleid(
