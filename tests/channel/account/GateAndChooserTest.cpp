@@ -19,13 +19,6 @@ namespace {
 
 namespace driver = ui::driver;
 
-// A national ID number of the form the forms accept: 17 digits and their check digit.
-std::string withCheckDigit(const std::string& first17) {
-  static constexpr int kWeights[17] = {7, 9, 10, 5, 8, 4, 2, 1, 6, 3, 7, 9, 10, 5, 8, 4, 2};
-  int sum = 0;
-  for (int i = 0; i < 17; ++i) sum += (first17[i] - '0') * kWeights[i];
-  return first17 + "10X98765432"[sum % 11];
-}
 const std::string kAdultId = withCheckDigit("11010519900307123");
 
 TEST_F(LoginRoad, ForcedRealNameHasNoWayPastButACheckedNumber) {

@@ -62,6 +62,14 @@ class CountingSandboxTransport final : public HttpTransport {
   std::shared_ptr<InProcessTransport> inner_;
 };
 
+// A national ID number the forms accept: the 17 digits and their check digit.
+inline std::string withCheckDigit(const std::string& first17) {
+  static constexpr int kWeights[17] = {7, 9, 10, 5, 8, 4, 2, 1, 6, 3, 7, 9, 10, 5, 8, 4, 2};
+  int sum = 0;
+  for (int i = 0; i < 17; ++i) sum += (first17[i] - '0') * kWeights[i];
+  return first17 + "10X98765432"[sum % 11];
+}
+
 struct LoginOutcome {
   int successes = 0;
   std::string loginTime, userName, sign, rzStatus;
