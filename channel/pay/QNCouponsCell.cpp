@@ -32,6 +32,7 @@ QNCouponsCell::QNCouponsCell(std::string reuseIdentifier) : ui::TableViewCell(st
   btn_->setTitleColor(ui::Color::whiteColor());
   btn_->setCornerRadius(5);
   btn_->titleLabel()->setNumberOfLines(0);
+  btn_->titleLabel()->setFont(ui::Font::system(13));
   btn_->addTarget([this](ui::Control&) { btnClick(); }, ui::kControlEventTouchUpInside);  // a subview: never outlives the row
   contentView()->addSubview(bgView_);
   for (auto v : std::initializer_list<std::shared_ptr<ui::View>>{couponsL_, moneyL_, nameL_, timeL_, showL_, btn_}) {

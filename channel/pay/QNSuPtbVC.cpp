@@ -57,20 +57,20 @@ void QNSuPtbVC::viewDidLoad() {
   auto weak = weakSelf();
 
   // The account line: avatar, name, balance.
-  iconView_ = std::make_shared<ui::ImageView>(ui::Rect(20, 80, 50, 50));
+  iconView_ = std::make_shared<ui::ImageView>(ui::Rect(20, 100, 50, 50));
   iconView_->setCornerRadius(25);
-  nameL_ = std::make_shared<ui::Label>(ui::Rect(80, 80, w - 100, 24));
+  nameL_ = std::make_shared<ui::Label>(ui::Rect(80, 100, w - 100, 24));
   nameL_->setFont(ui::Font::boldSystem(16));
-  auto ptbTitle = std::make_shared<ui::Label>(ui::Rect(80, 106, 60, 22));
+  auto ptbTitle = std::make_shared<ui::Label>(ui::Rect(80, 126, 60, 22));
   ptbTitle->setText("平台币:");
   ptbTitle->setFont(ui::Font::system(14));
-  ptbL_ = std::make_shared<ui::Label>(ui::Rect(140, 106, w - 160, 22));
+  ptbL_ = std::make_shared<ui::Label>(ui::Rect(140, 126, w - 160, 22));
   ptbL_->setFont(ui::Font::boldSystem(14));
   ptbL_->setTextColor(kChosen);
   for (auto v : std::initializer_list<std::shared_ptr<ui::View>>{iconView_, nameL_, ptbTitle, ptbL_}) root->addSubview(v);
 
   // The amounts: six buttons and a field.
-  moneyView_ = std::make_shared<ui::View>(ui::Rect(15, 145, w - 30, 190));
+  moneyView_ = std::make_shared<ui::View>(ui::Rect(15, 165, w - 30, 190));
   moneyView_->setBackgroundColor(ui::Color::whiteColor());
   root->addSubview(moneyView_);
   priceView_ = std::make_shared<ui::View>(ui::Rect(0, 10, w - 30, 110));
@@ -121,10 +121,10 @@ void QNSuPtbVC::viewDidLoad() {
     root->addSubview(panel);
     return std::pair{panel, b};
   };
-  std::tie(aliView_, alipayBtn_) = payWay("支付宝", 350, kAlipayTag, alipayIcon_);
-  std::tie(wxView_, wxBtn_) = payWay("微信支付", 410, kWxTag, wxIcon_);
+  std::tie(aliView_, alipayBtn_) = payWay("支付宝", 370, kAlipayTag, alipayIcon_);
+  std::tie(wxView_, wxBtn_) = payWay("微信支付", 430, kWxTag, wxIcon_);
 
-  auto pay = ui::Button::make(ui::ButtonType::Custom, ui::Rect(30, 480, w - 60, 44));
+  auto pay = ui::Button::make(ui::ButtonType::Custom, ui::Rect(30, 500, w - 60, 44));
   pay->setTitle(kPayTitle);
   pay->setTitleColor(ui::Color::whiteColor());
   pay->setBackgroundColor(kChosen);
