@@ -189,8 +189,17 @@ std::shared_ptr<ui::TableViewCell> QNSubView::cellForRow(ui::TableView& table, c
   const auto& row = dataSource_[static_cast<std::size_t>(indexPath.row)];
   cell->textLabel()->setText(row.nickname);
   cell->textLabel()->setFont(ui::Font::system(15));
-  cell->detailTextLabel()->setText(row.lasttime ? "上次登录" : "");
-  cell->detailTextLabel()->setTextColor(ui::Color::hex(kQNAccentHex));
+  // The mark of the sub-account used last, left of the disclosure arrow.
+  constexpr long kMarkTag = 55;
+  auto mark = std::dynamic_pointer_cast<ui::Label>(cell->contentView()->viewWithTag(kMarkTag));
+  if (!mark) {
+    mark = QNMakeLabel({{bounds().size.width - 110, (kRowHeight - 20) / 2}, {70, 20}}, "上次登录", 12);
+    mark->setTextColor(ui::Color::hex(kQNAccentHex));
+    mark->setTextAlignment(ui::TextAlignment::Right);
+    mark->setTag(kMarkTag);
+    cell->contentView()->addSubview(mark);
+  }
+  mark->setHidden(!row.lasttime);
   cell->setAccessoryType(ui::TableViewCellAccessoryType::DisclosureIndicator);
   return cell;
 }
