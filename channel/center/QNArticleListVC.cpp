@@ -1,5 +1,6 @@
 #include "channel/center/QNArticleListVC.h"
 
+#include "channel/center/QNSuPagerVC.h"
 #include "channel/core/QNCenterAPI.h"
 #include "channel/core/QNEndpoints.h"
 #include "channel/ui/QNImage.h"
@@ -63,6 +64,15 @@ void QNArticleListVC::viewDidLoad() {
   } else {
     tableViewDidTriggerHeaderRefresh();
   }
+}
+
+void QNArticleListVC::viewWillLayoutSubviews() {
+  QNRefreshViewController::viewWillLayoutSubviews();
+  // Inside a container page the container's bar is above the page, not over it.
+  if (!dynamic_cast<QNSuPagerVC*>(parentViewController().get())) return;
+  auto v = view();
+  tableView()->setFrame(v->bounds());
+  emptyView()->setCenter(ui::Point{v->width() / 2, v->height() * 0.4});
 }
 
 void QNArticleListVC::didSelectRow(ui::TableView&, const ui::IndexPath& indexPath) {

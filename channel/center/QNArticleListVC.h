@@ -23,6 +23,7 @@ class QNArticleListVC : public QNRefreshViewController {
   QNArticleListVC(std::string path, std::string emptyText, bool withHeader);
 
   void viewDidLoad() override;
+  void viewWillLayoutSubviews() override;
   double heightForRow(ui::TableView&, const ui::IndexPath&) override { return kRowHeight; }
   void didSelectRow(ui::TableView& table, const ui::IndexPath& indexPath) override;
 

@@ -95,6 +95,10 @@ void QNSuPagerVC::showPageAtOffset() {
   auto childView = child->view();  // loads it on first arrival
   childView->setFrame(ui::Rect(width * static_cast<double>(index), 0, width, scroll_->height()));
   if (!childView->superview()) scroll_->addSubview(childView);
+  // The page is laid out for its new size at once, not at the window's next pass.
+  child->viewWillLayoutSubviews();
+  childView->setNeedsLayout();
+  childView->layoutIfNeeded();
 }
 
 void QNSuPagerVC::scrollViewDidEndScrollingAnimation(ui::ScrollView&) { showPageAtOffset(); }

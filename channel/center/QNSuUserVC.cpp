@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "channel/center/QNSuBillVC.h"
+#include "channel/center/QNSuPhoneForm.h"
 #include "channel/center/QNUserMsgVC.h"
 #include "channel/core/QNCenterAPI.h"
 #include "channel/core/QNRequest.h"
@@ -22,6 +23,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/Switch.h"
+#include "platform/ui/TabBarController.h"
 
 namespace zentu {
 
@@ -185,7 +187,7 @@ void QNSuUserVC::buildUI() {
   shortcuts->setBackgroundColor(ui::Color::whiteColor());
   scroll_->addSubview(shortcuts);
   const char* shortcutTitles[] = {kBoxTitle, "消息中心", "智能客服", "我的预约"};
-  const char* shortcutImages[] = {"qn_su_box", "qn_su_msg", "qn_su_service", "qn_su_order"};
+  const char* shortcutImages[] = {"qn_tab_gamePlace", "qn_tabbar_three0", "qn_tabbar_five0", "qn_tabbar_four0"};
   for (long i = 0; i < 4; ++i) {
     const long tag = 10 + i;
     auto btn = addTapArea(shortcuts, ui::Rect(col * static_cast<double>(i), 0, col, 76),
@@ -257,7 +259,12 @@ void QNSuUserVC::buildUI() {
 }
 
 void QNSuUserVC::viewWillLayoutSubviews() {
-  if (scroll_) scroll_->setFrame(view()->bounds());
+  if (scroll_) {
+    // The tab bar lies over the bottom of the page.
+    ui::Rect frame = view()->bounds();
+    if (tabBarController()) frame.size.height = std::max(0.0, frame.size.height - ui::TabBar::kHeight);
+    scroll_->setFrame(frame);
+  }
   if (cover_) cover_->setFrame(view()->bounds());
 }
 
@@ -440,7 +447,37 @@ void QNSuUserVC::hideCover() {
   if (cover_) cover_->removeFromSuperview();
 }
 
-void QNSuUserVC::showBangView() { PyxMessage::showMessage(std::string("暂未开放"), view()); }
+void QNSuUserVC::showBangView() {
+  std::weak_ptr<ui::ViewController> weak = weak_from_this();
+  auto page = [weak] { return std::static_pointer_cast<QNSuUserVC>(weak.lock()); };
+  if (isBang_) {
+    if (!jieView_) {
+      auto form = std::make_shared<QNSuJieView>();
+      form->build();
+      form->setBackBlock([page](const std::string&) {
+        if (auto self = page()) {
+          PyxMessage::showMessage(std::string("解绑成功"), self->view());
+          self->phoneUnbound();
+        }
+      });
+      jieView_ = form;
+    }
+    showOnCover(jieView_);
+    return;
+  }
+  if (!bangView_) {
+    auto form = std::make_shared<QNSuBangView>();
+    form->build();
+    form->setBackBlock([page](const std::string& masked) {
+      if (auto self = page()) {
+        PyxMessage::showMessage(std::string("绑定成功"), self->view());
+        self->phoneBound(masked);
+      }
+    });
+    bangView_ = form;
+  }
+  showOnCover(bangView_);
+}
 
 void QNSuUserVC::goToRz() {
   if (isRz_) return;

@@ -11,6 +11,9 @@
 #include "channel/center/QNGiftVC.h"
 #include "channel/center/QNSuBillVC.h"
 #include "channel/center/QNSuPagerVC.h"
+#include "channel/center/QNSuPhoneForm.h"
+#include "channel/ui/QNCountDownButton.h"
+#include "platform/ui/TextField.h"
 #include "channel/center/QNSuTabBarVC.h"
 #include "channel/center/QNSuUserVC.h"
 #include "channel/center/QNUserMsgVC.h"
@@ -218,6 +221,10 @@ TEST_F(UserCentre, AGiftIsClaimedOnceAndItsCodeCopied) {
   auto gift = std::dynamic_pointer_cast<QNGiftVC>(pager->page(1));
   ASSERT_NE(gift, nullptr);
   ASSERT_FALSE(gift->rows().empty());
+  // The page sits where the pager scrolled to, and its rows show.
+  EXPECT_EQ(gift->view()->frame().origin.x, pager->scrollView()->contentOffset().x);
+  EXPECT_GT(gift->tableView()->frame().size.height, 0);
+  EXPECT_NE(driver::findByText(normalized(gift->rows()[0], "name")), nullptr);
   driver::screenshotOfTest("gifts");
   long row = -1;
   for (std::size_t i = 0; i < gift->rows().size() && row < 0; ++i)
@@ -255,6 +262,67 @@ TEST_F(UserCentre, AGiftIsClaimedOnceAndItsCodeCopied) {
   EXPECT_EQ(Application::shared().pasteboardString(), code);
   play(0.2);
   EXPECT_TRUE(shows("复制成功"));
+}
+
+TEST_F(UserCentre, UnbindThenBindAPhoneWithSmsCodes) {
+  signIn("adult01");
+  auto centre = openCentre();
+  auto page = home(centre);
+  ASSERT_TRUE(page->isBang());
+
+  // Unbind: the code goes to the bound phone (type 7), then the row turns back.
+  ASSERT_TRUE(driver::tapText("更换手机号"));
+  auto jie = driver::find<QNSuJieView>();
+  ASSERT_NE(jie, nullptr);
+  ASSERT_TRUE(driver::tap(jie->codeBtn()));
+  settle();
+  EXPECT_FALSE(jie->codeBtn()->isEnabled());
+  EXPECT_EQ(jie->codeBtn()->currentTitle(), "剩余30秒");
+  ASSERT_TRUE(driver::tapText("确认解绑"));
+  play(0.1);
+  EXPECT_TRUE(shows("请输入验证码"));
+  ASSERT_TRUE(driver::typeText(jie->codeF(), "123456"));
+  driver::screenshotOfTest("unbind-form");
+  ASSERT_TRUE(driver::tapText("确认解绑"));
+  settle();
+  EXPECT_EQ(jie->superview(), nullptr);
+  EXPECT_FALSE(page->isBang());
+  EXPECT_TRUE(shows("去绑定"));
+  EXPECT_TRUE(shows("解绑成功"));
+  play(3);
+
+  // No phone now: no password form.
+  ASSERT_TRUE(driver::tapText("修改密码"));
+  play(0.1);
+  EXPECT_TRUE(shows("请先绑定手机号"));
+  play(3);
+
+  // Bind: a wrong length is refused before anything is sent.
+  ASSERT_TRUE(driver::tapText("手机绑定"));
+  auto bang = driver::find<QNSuBangView>();
+  ASSERT_NE(bang, nullptr);
+  const int binds = transport->calls("Sdkhome/bdtel");
+  for (const char* wrong : {"1380000000", "138000000012"}) {
+    bang->numF()->setText(wrong);
+    bang->codeF()->setText("123456");
+    ASSERT_TRUE(driver::tapText("确认绑定"));
+    EXPECT_TRUE(shows("请输入正确的手机号")) << wrong;
+  }
+  EXPECT_EQ(transport->calls("Sdkhome/bdtel"), binds);
+  bang->numF()->setText("");
+  bang->codeF()->setText("");
+  ASSERT_TRUE(driver::typeText(bang->numF(), "13800000001"));
+  ASSERT_TRUE(driver::tap(bang->codeBtn()));
+  settle();
+  ASSERT_TRUE(driver::typeText(bang->codeF(), "123456"));
+  driver::screenshotOfTest("bind-form");
+  ASSERT_TRUE(driver::tapText("确认绑定"));
+  settle();
+  EXPECT_TRUE(page->isBang());
+  EXPECT_TRUE(shows("138****0001"));
+  EXPECT_TRUE(shows("更换手机号"));
+  EXPECT_TRUE(shows("绑定成功"));
+  driver::screenshotOfTest("bound");
 }
 
 // Each list page of the centre, paged to its last page and refreshed again.
