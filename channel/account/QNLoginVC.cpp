@@ -102,6 +102,13 @@ void QNLoginVC::viewDidLoad() {
   quickLoginObserver_ = ScopedObserver(kSendQuickLogin, [weak](const Notification&) {
     if (auto self = weak.lock()) self->quickLogin();
   });
+  destroyedObserver_ = ScopedObserver(kViewDestroyed, [weak](const Notification&) {
+    auto self = weak.lock();
+    if (!self) return;
+    auto keep = self;
+    if (auto window = self->keyWindow()) window->setHidden(true);
+    self->keyWindow_.reset();
+  });
   auto& sv = ShareVale::sharedInstance();
   if (sv.loginStyle() == 1 && !sv.isNotAutoLogin()) {
     pwdLoginWithName(sv.userName().value_or(""), sv.passWord().value_or(""));

@@ -10,6 +10,7 @@
 // and leaves the screen waiting. At the end the window closes, the floating
 // assistant shows and its heartbeat starts.
 //
+// "kQNSDKNotiViewDestoryed" closes the window without a callback.
 // While it is open the screen answers "SendQuickLogin" (credentials handed
 // back by the channel's box app) by signing in with the stored account.
 //
@@ -53,6 +54,8 @@ class QNLoginVC : public QNBaseVC, public ui::ScrollViewDelegate {
   static constexpr double kCardDrop = 600;
   static constexpr const char* kSendQuickLogin = "SendQuickLogin";
   static constexpr const char* kRegisteredToast = "注册成功，已截图";
+  // Posted when play time is over: open channel screens close (this one without a callback).
+  static constexpr const char* kViewDestroyed = "kQNSDKNotiViewDestoryed";
 
   // Builds the screen in a new overlay window and shows it.
   static void loadAlterLoginVCResultSuccess(SuccessBlock success, QNFailedBlock failed);
@@ -131,6 +134,7 @@ class QNLoginVC : public QNBaseVC, public ui::ScrollViewDelegate {
   std::shared_ptr<QNSubView> subNameView_;
   std::shared_ptr<QNLoginWebView> webView_;
   ScopedObserver quickLoginObserver_;
+  ScopedObserver destroyedObserver_;
 };
 
 }  // namespace zentu

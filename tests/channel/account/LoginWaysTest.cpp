@@ -195,5 +195,15 @@ TEST_F(LoginRoad, BoxHandBackWhileOpenSignsInWithTheStoredAccount) {
   EXPECT_EQ(transport->calls("login/dologin"), 1);
 }
 
+TEST_F(LoginRoad, PlayTimeEndClosesTheOpenLoginScreenWithoutCallback) {
+  openLogin();
+  ASSERT_NE(loginVC(), nullptr);
+  NotificationCenter::defaultCenter().post(QNLoginVC::kViewDestroyed);
+  settle();
+  EXPECT_EQ(loginVC(), nullptr);
+  EXPECT_EQ(outcome.successes, 0);
+  EXPECT_TRUE(outcome.failures.empty());
+}
+
 }  // namespace
 }  // namespace zentu::test
