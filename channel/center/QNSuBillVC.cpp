@@ -67,13 +67,15 @@ void QNSuBillVC::viewDidLoad() {
   setCellBuilder([weak, income](ui::TableView& table, const Value& row, const ui::IndexPath&) {
     auto self = std::static_pointer_cast<QNSuBillVC>(weak.lock());
     auto cell = std::make_shared<ui::TableViewCell>("QNSuBillRow");
+    cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
     cell->textLabel()->setText(normalized(row, "remark"));
-    cell->detailTextLabel()->setText(normalized(row, "time"));
-    auto money = std::make_shared<ui::Label>(ui::Rect(table.width() - 132, 0, 116, 45));
-    money->setText(((self ? self->income_ : income) ? "+" : "-") + normalized(row, "money"));
-    money->setTextColor(kAccent);
-    money->setTextAlignment(ui::TextAlignment::Right);
-    cell->contentView()->addSubview(money);
+    cell->detailTextLabel()->setText(((self ? self->income_ : income) ? "+" : "-") + normalized(row, "money"));
+    cell->detailTextLabel()->setTextColor(kAccent);
+    auto time = std::make_shared<ui::Label>(ui::Rect(table.width() * 0.42, 0, table.width() * 0.4, 45));
+    time->setText(normalized(row, "time"));
+    time->setFont(ui::Font::system(12));
+    time->setTextColor(ui::Color::hex("#999999"));
+    cell->contentView()->addSubview(time);
     return cell;
   });
 
@@ -114,6 +116,7 @@ void QNSuBillVC::viewWillLayoutSubviews() {
   indicator_->setFrame(ui::Rect((income_ ? 0 : width / 4) + width / 16, top + kTabHeight - 3, width / 8, 2));
   filter_->setFrame(ui::Rect(width - 112, top + 7, 100, 30));
   auto table = tableView();
+  table->setClipsToBounds(true);
   table->setFrame(ui::Rect(0, top + kTabHeight, width, std::max(0.0, view()->height() - top - kTabHeight)));
 }
 

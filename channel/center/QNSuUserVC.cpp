@@ -69,6 +69,13 @@ void QNSuUserVC::viewWillAppear(bool animated) {
 void QNSuUserVC::viewWillDisappear(bool animated) {
   QNBaseVC::viewWillDisappear(animated);
   hiddenNavBar(false);
+  // A page pushed over this one was laid out while the bar was still hidden.
+  auto* nav = navigationController();
+  auto top = nav ? nav->topViewController() : nullptr;
+  if (top && top.get() != this && top->isViewLoaded()) {
+    top->viewWillLayoutSubviews();
+    top->view()->setNeedsLayout();
+  }
 }
 
 // ---- layout ----

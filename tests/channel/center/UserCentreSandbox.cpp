@@ -342,6 +342,10 @@ TEST_P(UserCentreLists, PagesToTheLastPageAndRefreshes) {
   play(0.5);
   ASSERT_FALSE(list->dataSource().empty());
   ASSERT_GT(list->totalPage(), 1) << "the seeded list spans pages";
+  // A pushed page's rows start under the navigation bar, not behind it.
+  if (list->navigationController()->topViewController() == list) {
+    EXPECT_GE(list->tableView()->frame().origin.y, list->contentTop());
+  }
   driver::screenshotOfTest(std::string(GetParam().name) + "-first");
   for (int guard = 0; list->page() < list->totalPage() && guard < 20; ++guard) {
     ASSERT_TRUE(driver::scrollToBottom(list->tableView()));
