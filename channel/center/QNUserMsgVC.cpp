@@ -40,13 +40,13 @@ void QNUserMsgVC::viewDidLoad() {
       done(reply ? std::optional<Value>(listReply(*reply)) : std::nullopt);
     });
   });
-  setCellBuilder([](ui::TableView& table, const Value& row, const ui::IndexPath&) {
+  setCellBuilder([](ui::TableView&, const Value& row, const ui::IndexPath&) {
     const QNUserMsgModel m = QNUserMsgModel::responseWithDic(row);
     auto cell = std::make_shared<ui::TableViewCell>("QNUserMsgRow");
     cell->textLabel()->setText(m.title);
     cell->textLabel()->setTextColor(ui::Color::hex(m.status ? "#999999" : "#333333"));
     cell->detailTextLabel()->setText(m.addtime);
-    auto dot = std::make_shared<ui::View>(ui::Rect(table.width() - 24, (kRowHeight - 8) / 2, 8, 8));
+    auto dot = std::make_shared<ui::View>(ui::Rect(4, (kRowHeight - 8) / 2, 8, 8));
     dot->setBackgroundColor(ui::Color::hex("#FF3B30"));
     dot->setCornerRadius(4);
     dot->setHidden(m.status);
