@@ -137,6 +137,26 @@ TEST_F(UserCentre, BackShowsTheAssistantAgainAndComingBackAsksAgain) {
   EXPECT_EQ(transport->calls("Sdkhomexiaov3/index"), 2);
 }
 
+TEST_F(UserCentre, ComingBackFromAPushedPageRefreshesAndPlayTimeEndClosesForGood) {
+  signIn("adult01");
+  auto centre = openCentre();
+  ASSERT_NE(centre, nullptr);
+  home(centre)->goToPtbVc();
+  settle();
+  play(0.5);
+  EXPECT_EQ(transport->calls("Sdkhomexiaov3/index"), 1);
+  std::dynamic_pointer_cast<ui::NavigationController>(centre->selectedViewController())->popViewController(false);
+  settle();
+  EXPECT_EQ(transport->calls("Sdkhomexiaov3/index"), 2);
+
+  // Play time over: the centre closes and the assistant stays hidden.
+  NotificationCenter::defaultCenter().post(QNSuTabBarVC::kViewDestroyedNotification);
+  play(0.5);
+  EXPECT_EQ(PyxHelperBtn::shared()->keyWindow(), nullptr);
+  EXPECT_TRUE(PyxHelperBtn::shared()->isHidden());
+  EXPECT_TRUE(outcome.failures.empty());
+}
+
 TEST_F(UserCentre, TurningTheFloatingButtonOffKeepsItHiddenAfterBack) {
   signIn("adult01");
   auto centre = openCentre();
