@@ -1,7 +1,8 @@
 // zentu-demo: the sample game. It plays what a game does with the SDK: start
 // it (here first offline, so the start-up probe has to wait for the network),
-// print every notification as it arrives, try the account calls, and talk to
-// the publisher server's account service. It ends by itself.
+// print every notification as it arrives, sign a player in through the channel
+// login card (a scripted player types and taps, demo/ChannelLoginPlayer.h), and
+// talk to the publisher server's account service. It ends by itself.
 //
 //   zentu-demo [--publisher URL] [--offline SECONDS] [--bundle PATH] [--data PATH] [--timeout SECONDS]
 //   zentu-demo --publisher-accounts [--publisher URL] [--mini-password TEXT] [--data PATH] [--timeout SECONDS]
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "common/ValueHelpers.h"
+#include "demo/ChannelLoginPlayer.h"
 #include "demo/PublisherAccountsDemo.h"
 #include "host/ZentuApi.h"
 #include "host/ZentuSDK.h"
@@ -37,7 +39,7 @@ struct Options {
   double offlineSeconds = 3;
   std::string bundle = ZENTU_DEMO_BUNDLE;
   std::string data;
-  double timeoutSeconds = 30;
+  double timeoutSeconds = 60;
   // --publisher-accounts: the built-in views' mode, signing in as the sandbox's mini01.
   bool publisherAccounts = false;
   std::string miniPassword = "sandbox123";  // the sandbox's published seed password
@@ -135,13 +137,28 @@ class Game : public std::enable_shared_from_this<Game> {
   }
 
   void onNotification(const Notification& n) {
-    say("<- " + n.name + " " + n.userInfo.dump(-1, ' ', false, Value::error_handler_t::replace));
+    Value shown = n.userInfo;
+    if (shown.is_object() && shown.contains("user_token")) shown["user_token"] = "***";  // a secret: never printed
+    say("<- " + n.name + " " + shown.dump(-1, ' ', false, Value::error_handler_t::replace));
+    if (n.name == kZentuSDKNotiLogin && player_ && valueInt(n.userInfo, kZentuSDKKeyError) != 0) {
+      return finish(false, "the channel login failed");
+    }
+    if (n.name == kZentuSDKNotiRealAuth && player_) {
+      // Signed in through the login card: on to the publisher's own account service.
+      player_->stop();
+      player_.reset();
+      say("signed in through the login card as publisher user " + ZentuSDK::defaultInstance().userId());
+      registerAccount();
+      return;
+    }
     if (n.name != kZentuSDKNotiInitDidFinished || initialised_) return;
     initialised_ = true;
     if (waitTimer_) waitTimer_->invalidate();
     auto& sdk = ZentuSDK::defaultInstance();
     if (find(n.userInfo, kZentuSDKKeyError) && valueInt(n.userInfo, kZentuSDKKeyError) == 0) {
-      say("login returns " + std::to_string(sdk.login()));
+      say("login returns " + std::to_string(sdk.login()) + "; the login card opens for the scripted player");
+      player_ = demo::ChannelLoginPlayer::start("adult01", "sandbox123", [](const std::string& line) { say(line); });
+      return;
     } else {
       say("start-up failed: this build links no channel layer, so account and payment calls stay refused");
       say("login returns " + std::to_string(sdk.login()) + ", logout " + std::to_string(sdk.logout()) +
@@ -219,6 +236,7 @@ class Game : public std::enable_shared_from_this<Game> {
   Options options_;
   std::vector<ScopedObserver> observers_;
   std::shared_ptr<Timer> waitTimer_;
+  std::shared_ptr<demo::ChannelLoginPlayer> player_;
   std::string user_;
   std::string password_ = "demo1234";
   int elapsed_ = 0;
