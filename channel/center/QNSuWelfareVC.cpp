@@ -2,10 +2,13 @@
 
 #include "channel/center/QNArticleListVC.h"
 #include "channel/center/QNGiftVC.h"
+#include "channel/center/QNServerVC.h"
 
 namespace zentu {
 
 QNSuWelfareVC::QNSuWelfareVC()
-    : QNSuPagerVC("福利", {{"活动", std::make_shared<QNActivityVC>()}, {"礼包", std::make_shared<QNGiftVC>()}}) {}
+    : QNSuPagerVC("福利", {{"活动", std::make_shared<QNActivityVC>()},
+                              {"礼包", std::make_shared<QNGiftVC>()},
+                              {"开服", std::make_shared<QNServerVC>()}}) {}
 
 }  // namespace zentu

@@ -12,6 +12,7 @@
 #include "channel/center/QNSuBillVC.h"
 #include "channel/center/QNSuPagerVC.h"
 #include "channel/center/QNSuPhoneForm.h"
+#include "channel/center/QNServerVC.h"
 #include "channel/ui/QNCountDownButton.h"
 #include "platform/ui/TextField.h"
 #include "channel/center/QNSuTabBarVC.h"
@@ -415,6 +416,24 @@ INSTANTIATE_TEST_SUITE_P(
         if (ch == '-') ch = '_';
       return n;
     });
+
+TEST_F(UserCentre, ServerOpeningsShowWithTheDynamicOpeningNote) {
+  signIn("adult01");
+  auto centre = openCentre();
+  ASSERT_TRUE(driver::tapText("福利"));
+  play(0.5);
+  ASSERT_TRUE(driver::tapText("开服"));
+  settle();
+  play(0.5);
+  auto pager = std::dynamic_pointer_cast<QNSuPagerVC>(top(centre));
+  ASSERT_NE(pager, nullptr);
+  auto servers = std::dynamic_pointer_cast<QNServerVC>(pager->page(2));
+  ASSERT_NE(servers, nullptr);
+  EXPECT_FALSE(servers->dataSource().empty());
+  EXPECT_NE(servers->tableView()->tableHeaderView(), nullptr);
+  EXPECT_TRUE(shows(QNServerVC::kAutoTitle));
+  driver::screenshotOfTest("servers");
+}
 
 TEST_F(UserCentre, AnEmptyAccountShowsEmptyStates) {
   signIn("unverified01");
