@@ -32,7 +32,7 @@ void QNCountDownButton::startWithSecond(int totalSecond) {
   if (totalSecond < 1) {
     // Nothing to count: finish at once rather than counting below zero.
     second_ = totalSecond_ = 0;
-    setNormalTitle(didFinished_ ? didFinished_(*this, 0) : std::string(kAgainTitle));
+    setNormalTitle(didFinishedBlock_ ? didFinishedBlock_(*this, 0) : std::string(kAgainTitle));
     return;
   }
   second_ = totalSecond;
@@ -51,7 +51,7 @@ void QNCountDownButton::startWithSecond(int totalSecond) {
 void QNCountDownButton::tick() {
   if (second_ != 1) {
     --second_;
-    setNormalTitle(didChange_ ? didChange_(*this, second_) : std::to_string(second_) + "秒");
+    setNormalTitle(didChangeBlock_ ? didChangeBlock_(*this, second_) : std::to_string(second_) + "秒");
     return;
   }
   stop();
@@ -62,17 +62,17 @@ void QNCountDownButton::stop() {
   timer_->invalidate();
   timer_.reset();
   second_ = totalSecond_;
-  setNormalTitle(didFinished_ ? didFinished_(*this, totalSecond_) : std::string(kAgainTitle));
+  setNormalTitle(didFinishedBlock_ ? didFinishedBlock_(*this, totalSecond_) : std::string(kAgainTitle));
 }
 
 void QNCountDownButton::addToucheHandler(TouchedBlock block) {
-  touched_ = std::move(block);
+  touchedDownBlock_ = std::move(block);
   if (touchTargetAdded_) return;
   touchTargetAdded_ = true;
   addTarget(
       [](ui::Control& sender) {
         auto& self = static_cast<QNCountDownButton&>(sender);
-        if (self.touched_) self.touched_(self, self.tag());
+        if (self.touchedDownBlock_) self.touchedDownBlock_(self, self.tag());
       },
       ui::kControlEventTouchUpInside);
 }

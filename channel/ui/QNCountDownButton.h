@@ -42,8 +42,8 @@ class QNCountDownButton : public ui::Button {
   // ---- primitives ----
   void startWithSecond(int totalSecond);
   void stop();
-  void didChange(ChangeBlock block) { didChange_ = std::move(block); }
-  void didFinished(FinishedBlock block) { didFinished_ = std::move(block); }
+  void didChange(ChangeBlock block) { didChangeBlock_ = std::move(block); }
+  void didFinished(FinishedBlock block) { didFinishedBlock_ = std::move(block); }
   // Stores the block and calls it with (button, tag) on every touch-up inside.
   void addToucheHandler(TouchedBlock block);
 
@@ -64,9 +64,9 @@ class QNCountDownButton : public ui::Button {
   int second_ = 0;
   int totalSecond_ = 0;
   std::shared_ptr<Timer> timer_;
-  ChangeBlock didChange_;
-  FinishedBlock didFinished_;
-  TouchedBlock touched_;
+  ChangeBlock didChangeBlock_;
+  FinishedBlock didFinishedBlock_;
+  TouchedBlock touchedDownBlock_;
   bool touchTargetAdded_ = false;
 };
 
