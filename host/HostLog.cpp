@@ -11,7 +11,9 @@
 namespace zentu::hostlog {
 namespace {
 
-constexpr std::array<std::string_view, 6> kSecretKeys = {"token", "user_token", "sign", "password", "pwd", "idcard"};
+// "id" is the identity number of the built-in real-name request.
+constexpr std::array<std::string_view, 7> kSecretKeys = {"token", "user_token", "sign", "password",
+                                                         "pwd",   "idcard",     "id"};
 
 bool isSecretKey(std::string_view key) {
   for (auto k : kSecretKeys) {

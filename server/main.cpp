@@ -1,5 +1,6 @@
 // zentu-sandbox: the publisher and channel servers on 127.0.0.1 for
 // integration tests and rehearsals. See --help and the README.
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -52,14 +53,19 @@ int main(int argc, char** argv) {
   std::cout << "zentu-sandbox: stopping (idle connections closed, running requests get a second; signal again to quit now)"
             << std::endl;
   // A second signal, or requests that outlast the grace time, end the process at once.
+  // Once the listener has stopped, only a second signal ends the process early: the
+  // normal exit (closing the database) may take its time.
+  static std::atomic<bool> listenerStopped{false};
   std::thread([signals] {
     timespec wait{3, 0};
     int again = sigtimedwait(&signals, nullptr, &wait);
+    if (again <= 0 && listenerStopped.load()) return;
     std::cout << (again > 0 ? "zentu-sandbox: stopped at once\n" : "zentu-sandbox: requests still running; stopped\n")
               << std::flush;
     std::_Exit(again > 0 ? 130 : 1);
   }).detach();
   bool inTime = listener.stop();
+  listenerStopped.store(true);
   std::cout << "zentu-sandbox: stopped" << (inTime ? "" : " (some requests were cut off)") << std::endl;
   return 0;
 }

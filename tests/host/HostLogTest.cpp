@@ -53,6 +53,8 @@ TEST(HostLog, JsonTextInAStringIsMaskedInsideAndLongTextIsCut) {
       {"a long string is cut", {{"b", longText}}, R"({"b":")" + boundedText(longText) + R"("})"},
       {"secrets of any type", {{"password", 123456}, {"idcard", nullptr}, {"id_card", "x"}},
        R"({"password":"***","idcard":"","id_card":"***"})"},
+      {"the real-name request's identity number", {{"name", "张三"}, {"id", "11010519491231002X"}},
+       R"({"name":"张三","id":"***"})"},
   };
   for (const auto& c : cases) EXPECT_EQ(hostlog::text(c.value), c.expected) << c.name;
 

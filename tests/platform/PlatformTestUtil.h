@@ -47,7 +47,8 @@ class LogCapture {
 };
 
 inline std::string fixturePath(const std::string& name) {
-  return (std::filesystem::path(__FILE__).parent_path() / "fixtures" / name).string();
+  // The source folder comes from the build (a compiler cache may make __FILE__ relative).
+  return (std::filesystem::path(ZENTU_PLATFORM_TEST_DIR) / "fixtures" / name).string();
 }
 
 inline std::string readAll(const std::string& path) {

@@ -401,7 +401,9 @@ TEST(Program, ARunningRequestGetsItsGraceAndASecondSignalQuitsAtOnce) {
     ASSERT_GT(port, 0);
     LoopbackClient busy(port);
     busy.send("GET /sdkapiv3/Agreement/xieyi HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the request is being handled
+    // The request is being handled: half a second lets a loaded machine read it, and the
+    // 0.6 s request still ends well inside the second of grace that follows the signal.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     p.signal(SIGTERM);
     if (c.signals == 2) {
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
