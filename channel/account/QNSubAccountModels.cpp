@@ -1,6 +1,7 @@
 #include "channel/account/QNSubAccountModels.h"
 
 #include "channel/account/QNAccountKit.h"
+#include "channel/core/QNBaseResponse.h"
 #include "channel/core/QNRequest.h"
 #include "channel/core/ShareVale.h"
 #include "common/ValueHelpers.h"
@@ -21,11 +22,12 @@ std::vector<Model> rowsOf(const Value& array) {
 
 QNSubViewModel QNSubViewModel::fromDic(const Value& dic) {
   QNSubViewModel m;
-  m.xiaohao_id = normalized(dic, "id");
-  m.nickname = normalized(dic, "nickname");
-  m.username = normalized(dic, "username");
-  m.sign = normalized(dic, "sign");
-  m.login_time = normalized(dic, "login_time");
+  QNMapText(m, dic,
+            {{"id", &QNSubViewModel::xiaohao_id},
+             {"nickname", &QNSubViewModel::nickname},
+             {"username", &QNSubViewModel::username},
+             {"sign", &QNSubViewModel::sign},
+             {"login_time", &QNSubViewModel::login_time}});
   m.lasttime = valueBool(dic, "lasttime");
   return m;
 }
@@ -34,18 +36,17 @@ std::vector<QNSubViewModel> QNSubViewModel::listFrom(const Value& array) { retur
 
 QNSuSubNameModel QNSuSubNameModel::fromDic(const Value& dic) {
   QNSuSubNameModel m;
-  m.nickname = normalized(dic, "nickname");
-  m.username = normalized(dic, "username");
-  m.rolename = normalized(dic, "rolename");
-  m.zonename = normalized(dic, "zonename");
-  m.rolelevel = normalized(dic, "rolelevel");
+  QNMapText(m, dic,
+            {{"nickname", &QNSuSubNameModel::nickname},
+             {"username", &QNSuSubNameModel::username},
+             {"rolename", &QNSuSubNameModel::rolename},
+             {"zonename", &QNSuSubNameModel::zonename},
+             {"rolelevel", &QNSuSubNameModel::rolelevel}});
   m.lasttime = valueBool(dic, "lasttime");
   return m;
 }
 
-std::vector<QNSuSubNameModel> QNSuSubNameModel::listFrom(const Value& array) {
-  return rowsOf<QNSuSubNameModel>(array);
-}
+std::vector<QNSuSubNameModel> QNSuSubNameModel::listFrom(const Value& array) { return rowsOf<QNSuSubNameModel>(array); }
 
 Value QNSubAccountParams() {
   auto& sv = ShareVale::sharedInstance();

@@ -1,5 +1,6 @@
 #include "channel/center/QNUserMsgVC.h"
 
+#include "channel/core/QNBaseResponse.h"
 #include "channel/core/QNCenterAPI.h"
 #include "channel/core/QNRequest.h"
 #include "channel/ui/QNSuWebVC.h"
@@ -13,10 +14,11 @@ QNUserMsgModel QNUserMsgModel::responseWithDic(const Value& dic) {
   QNUserMsgModel m;
   m.msgId = normalized(dic, "id");
   m.status = valueBool(dic, "status");
-  m.title = normalized(dic, "title");
-  m.content = normalized(dic, "content");
-  m.addtime = normalized(dic, "addtime");
-  m.url = normalized(dic, "url");
+  QNMapText(m, dic,
+            {{"title", &QNUserMsgModel::title},
+             {"content", &QNUserMsgModel::content},
+             {"addtime", &QNUserMsgModel::addtime},
+             {"url", &QNUserMsgModel::url}});
   return m;
 }
 

@@ -1,21 +1,23 @@
 #include "channel/pay/QNCouponsModel.h"
 
+#include "channel/core/QNBaseResponse.h"
 #include "common/ValueHelpers.h"
 
 namespace zentu {
 
 QNCouponsModel QNCouponsModel::initWithDictionary(const Value& dic) {
   QNCouponsModel m;
-  m.gamename = normalized(dic, "gamename");
-  m.cid = normalized(dic, "cid");
-  m.coupon_name = normalized(dic, "coupon_name");
-  m.pay_money = normalized(dic, "pay_money");
-  m.coupon_money = normalized(dic, "coupon_money");
-  m.av_time = normalized(dic, "av_time");
-  m.av = normalized(dic, "av");
-  m.gid = normalized(dic, "gid");
-  m.condition = normalized(dic, "condition");
-  m.money_title = normalized(dic, "money_title");
+  QNMapText(m, dic,
+            {{"gamename", &QNCouponsModel::gamename},
+             {"cid", &QNCouponsModel::cid},
+             {"coupon_name", &QNCouponsModel::coupon_name},
+             {"pay_money", &QNCouponsModel::pay_money},
+             {"coupon_money", &QNCouponsModel::coupon_money},
+             {"av_time", &QNCouponsModel::av_time},
+             {"av", &QNCouponsModel::av},
+             {"gid", &QNCouponsModel::gid},
+             {"condition", &QNCouponsModel::condition},
+             {"money_title", &QNCouponsModel::money_title}});
   return m;
 }
 
