@@ -63,13 +63,12 @@ void QNSuBillVC::viewDidLoad() {
         path(self->kind_, self->income_), params, [done](const Value& reply) { done(reply); },
         [done](const QNNetError&) { done(std::nullopt); });
   });
-  const bool income = true;
-  setCellBuilder([weak, income](ui::TableView& table, const Value& row, const ui::IndexPath&) {
+  setCellBuilder([weak](ui::TableView& table, const Value& row, const ui::IndexPath&) {
     auto self = std::static_pointer_cast<QNSuBillVC>(weak.lock());
     auto cell = std::make_shared<ui::TableViewCell>("QNSuBillRow");
     cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
     cell->textLabel()->setText(normalized(row, "remark"));
-    cell->detailTextLabel()->setText(((self ? self->income_ : income) ? "+" : "-") + normalized(row, "money"));
+    cell->detailTextLabel()->setText(((!self || self->income_) ? "+" : "-") + normalized(row, "money"));
     cell->detailTextLabel()->setTextColor(kAccent);
     auto time = std::make_shared<ui::Label>(ui::Rect(table.width() * 0.42, 0, table.width() * 0.4, 45));
     time->setText(normalized(row, "time"));
