@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -108,9 +109,9 @@ std::optional<std::string> compress(std::string_view data) {
   return out;
 }
 
-std::optional<std::string> uncompress(std::string_view data) {
+std::optional<std::string> uncompress(std::string_view data, std::size_t maxOutput) {
   if (data.empty()) return std::string();
-  if (data.size() > 0xFFFFFFF0u / 2) return std::nullopt;
+  if (data.size() > 0xFFFFFFF0u / 2 || maxOutput == 0) return std::nullopt;
   z_stream stream;
   std::memset(&stream, 0, sizeof stream);
   stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
@@ -118,22 +119,35 @@ std::optional<std::string> uncompress(std::string_view data) {
   if (inflateInit2(&stream, kInflateWindowBits) != Z_OK) return std::nullopt;
 
   const std::size_t step = data.size() / 2 > 0 ? data.size() / 2 : 1;
+  const std::size_t cap = std::min<std::size_t>(maxOutput, 0xFFFFFFFFu);
   std::string out;
-  out.resize(data.size() + data.size() / 2 > 0 ? data.size() + data.size() / 2 : 1);
+  out.resize(std::min(cap, data.size() + data.size() / 2 > 0 ? data.size() + data.size() / 2 : 1));
   bool done = false;
+  bool overflow = false;
   while (!done) {
-    if (stream.total_out >= out.size()) out.resize(out.size() + step);
+    if (stream.total_out >= out.size()) {
+      if (out.size() >= cap) {
+        overflow = true;
+        break;
+      }
+      out.resize(std::min(cap, out.size() + std::max(step, out.size() / 2)));
+    }
     stream.next_out = reinterpret_cast<Bytef*>(out.data() + stream.total_out);
     stream.avail_out = static_cast<uInt>(out.size() - stream.total_out);
     int rc = inflate(&stream, Z_SYNC_FLUSH);
     if (rc == Z_STREAM_END) {
       done = true;
+    } else if (rc == Z_BUF_ERROR && stream.avail_out == 0) {
+      continue;  // the buffer is full: grow it and go on
     } else if (rc != Z_OK) {
       break;  // corrupt data, or the input ended before the stream did
     }
   }
   std::size_t produced = stream.total_out;
-  if (inflateEnd(&stream) != Z_OK || !done) return std::nullopt;
+  if (inflateEnd(&stream) != Z_OK || !done) {
+    if (overflow) logLine("gunzip: the stream inflates past " + std::to_string(cap) + " bytes; refused");
+    return std::nullopt;
+  }
   out.resize(produced);
   return out;
 }

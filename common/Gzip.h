@@ -3,11 +3,14 @@
 // floor(n * 1.01 + 21) bytes or zlib's worst case for n bytes (deflateBound,
 // gzip header and trailer included), whichever is larger, so incompressible
 // input fits too. Inflation with window bits 47 (gzip or zlib header) into a
-// buffer of 1.5 n, grown by n / 2 whenever full; bytes after the end of the
-// stream are ignored. Compression errors are logged with the operation's
+// buffer of 1.5 n, grown whenever full by n / 2 or by half of what it holds,
+// whichever is more (so a stream that inflates a thousandfold costs a few
+// copies, not thousands), up to a bound on the output; bytes after the end of
+// the stream are ignored. Compression errors are logged with the operation's
 // name, the fixed error text and zlib's message. Any thread.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,8 +19,12 @@ namespace zentu::gzip {
 
 // Nothing for empty input (logged) or on any zlib error (logged).
 std::optional<std::string> compress(std::string_view data);
-// Empty input comes back empty; nothing unless the stream ends cleanly.
-std::optional<std::string> uncompress(std::string_view data);
+// Output beyond this is refused: a reply of a few kilobytes may not inflate
+// into gigabytes.
+inline constexpr std::size_t kMaxInflatedBytes = 64u << 20;
+// Empty input comes back empty; nothing unless the stream ends cleanly within
+// maxOutput bytes (logged when the bound cut it).
+std::optional<std::string> uncompress(std::string_view data, std::size_t maxOutput = kMaxInflatedBytes);
 
 // A reusable compressor (deflateReset between bodies): identical output to compress().
 // Kept because a fresh stream's ~270 KB of state is costly where the allocator

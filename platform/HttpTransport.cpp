@@ -74,14 +74,21 @@ CURL* threadHandle() {
   return slot.handle;
 }
 
-struct Exchange {
+struct BodySink {
   HttpResponse* response;
+  std::size_t limit;  // 0: none
+  bool tooLarge = false;
 };
 
 size_t onBody(char* data, size_t size, size_t count, void* user) {
-  auto* response = static_cast<HttpResponse*>(user);
-  response->body.append(data, size * count);
-  return size * count;
+  auto* sink = static_cast<BodySink*>(user);
+  const std::size_t n = size * count;
+  if (sink->limit && (n > sink->limit || sink->response->body.size() > sink->limit - n)) {
+    sink->tooLarge = true;
+    return 0;  // curl stops the transfer with a write error
+  }
+  sink->response->body.append(data, n);
+  return n;
 }
 
 size_t onHeader(char* data, size_t size, size_t count, void* user) {
@@ -230,7 +237,10 @@ HttpResponse CurlTransport::perform(const HttpRequest& request) {
     set(curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, timeout));
   }
   set(curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &onBody));
-  set(curl_easy_setopt(curl, CURLOPT_WRITEDATA, &response));
+  BodySink body{&response, request.maxReplyBytes};
+  set(curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body));
+  if (request.maxReplyBytes)
+    set(curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.maxReplyBytes)));
   set(curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &onHeader));
   set(curl_easy_setopt(curl, CURLOPT_HEADERDATA, &response));
 
@@ -260,7 +270,10 @@ HttpResponse CurlTransport::perform(const HttpRequest& request) {
     markFailed(response, kHttpErrorBadURL, "the request could not be set up");
   } else {
     CURLcode rc = curl_easy_perform(curl);
-    if (rc != CURLE_OK) {
+    if (body.tooLarge || rc == CURLE_FILESIZE_EXCEEDED) {
+      markFailed(response, kHttpErrorReplyTooLarge,
+                 "the reply is larger than " + std::to_string(request.maxReplyBytes) + " bytes");
+    } else if (rc != CURLE_OK) {
       markFailed(response, errorKind(rc), errorBuffer[0] ? errorBuffer : curl_easy_strerror(rc));
     } else {
       long status = 0;

@@ -32,6 +32,10 @@ struct HttpRequest {
   std::string body;
   double timeoutSeconds = 60;
   bool followRedirects = true;  // web views follow redirects themselves
+  // A reply body larger than this fails the exchange (kHttpErrorReplyTooLarge)
+  // instead of filling memory; 0 means no bound.
+  std::size_t maxReplyBytes = kDefaultMaxReplyBytes;
+  static constexpr std::size_t kDefaultMaxReplyBytes = 32u << 20;
 
   // First header of that name (case-insensitive), or nullptr.
   const std::string* header(const std::string& name) const;
@@ -60,6 +64,7 @@ enum HttpError {
   kHttpErrorCannotFindHost = -1003,
   kHttpErrorConnectionLost = -1005,
   kHttpErrorBadURL = -1000,
+  kHttpErrorReplyTooLarge = -1103,
   kHttpErrorOther = -1,
 };
 

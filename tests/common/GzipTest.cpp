@@ -115,6 +115,22 @@ TEST(Gzip, InflationRefusesAnythingButACleanEndOfStream) {
   }
 }
 
+// A few kilobytes that inflate a thousandfold: refused past the bound (and
+// logged), accepted up to it, without growing the buffer step by tiny step.
+TEST(Gzip, InflationStopsAtItsBound) {
+  const std::string zeros(8u << 20, '\0');
+  auto bomb = gzip::compress(zeros);
+  ASSERT_TRUE(bomb.has_value());
+  ASSERT_LT(bomb->size(), 16u << 10);
+  LogCapture log;
+  EXPECT_FALSE(gzip::uncompress(*bomb, 1u << 20).has_value());
+  EXPECT_TRUE(log.contains("inflates past 1048576 bytes"));
+  auto whole = gzip::uncompress(*bomb, zeros.size());
+  ASSERT_TRUE(whole.has_value());
+  EXPECT_EQ(*whole, zeros);
+  EXPECT_EQ(gzip::uncompress(*bomb)->size(), zeros.size());  // the default bound is above 8 MiB
+}
+
 TEST(Gzip, ReusedCompressorGivesIdenticalOutput) {
   gzip::Compressor compressor;
   for (int round = 0; round < 3; ++round) {

@@ -46,6 +46,21 @@ class LoopbackServer {
       res.status = 404;
       res.set_content("nope", "text/plain");
     });
+    server_.Get("/big", [](const httplib::Request& req, httplib::Response& res) {
+      std::string body(64 * 1024, 'x');
+      if (req.has_param("chunked")) {
+        res.set_chunked_content_provider("text/plain", [body](size_t offset, httplib::DataSink& sink) {
+          if (offset >= body.size()) {
+            sink.done();
+            return true;
+          }
+          sink.write(body.data() + offset, std::min<size_t>(4096, body.size() - offset));
+          return true;
+        });
+      } else {
+        res.set_content(body, "text/plain");
+      }
+    });
     server_.Get("/redirect", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/hello"); });
     server_.Get("/port", [](const httplib::Request& req, httplib::Response& res) {
       res.set_content(std::to_string(req.remote_port), "text/plain");
@@ -245,6 +260,26 @@ TEST_F(CurlTransportTest, SlowBodyArrivesWhole) {
   ASSERT_TRUE(outcome.response);
   EXPECT_FALSE(outcome.response->failed);
   EXPECT_EQ(outcome.response->body, "part0;part1;part2;");
+}
+
+// A reply above the request's bound fails whole, whether its length was
+// announced or it came in chunks; at the bound it arrives.
+TEST_F(CurlTransportTest, RepliesLargerThanTheBoundFail) {
+  for (const char* path : {"/big", "/big?chunked=1"}) {
+    HttpRequest request;
+    request.url = server.url(path);
+    request.maxReplyBytes = 64 * 1024 - 1;
+    auto outcome = exchange(transport, request);
+    ASSERT_TRUE(outcome.response) << path;
+    EXPECT_TRUE(outcome.response->failed) << path;
+    EXPECT_EQ(outcome.response->errorCode, kHttpErrorReplyTooLarge) << path;
+    EXPECT_EQ(outcome.response->body, "") << path;
+    request.maxReplyBytes = 64 * 1024;
+    outcome = exchange(transport, request);
+    ASSERT_TRUE(outcome.response) << path;
+    EXPECT_FALSE(outcome.response->failed) << path << " " << outcome.response->errorMessage;
+    EXPECT_EQ(outcome.response->body.size(), 64u * 1024) << path;
+  }
 }
 
 TEST_F(CurlTransportTest, RefusedConnectionIsReportedAsCannotConnect) {
