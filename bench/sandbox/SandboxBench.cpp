@@ -5,7 +5,9 @@
 //   LoginTuned          the listener as zentu-sandbox runs it
 //   LoginTunedMemoryDb  the same with the database in memory (zentu-sandbox --memory)
 //   LoginTunedAfterMany the same after SANDBOX_BENCH_PREFILL (default 500,000) logins
-//                       made in process first, so the tables hold what a long run leaves
+//                       stored first through the accounts' own grantLogin in a few
+//                       large transactions (seconds, not 500,000 HTTP calls), so the
+//                       tables hold what a long run leaves
 //   LoginThreadPerConnection  the alternative: the same handler served by
 //                       cpp-httplib (a thread per connection, blocking reads)
 //   Handler         the request handler called in process (no HTTP), one thread,
@@ -13,8 +15,9 @@
 //
 // Every reply is decoded and checked ("z" = 1); failures are counted in "errors".
 // The database is a file in a temporary folder (WAL), as the program uses it.
-// Password hashes cost what zentu-sandbox's default asks unless
-// SANDBOX_BENCH_PASSWORD_ITERATIONS names another cost.
+// Password hashes cost 64 PBKDF2 iterations (the cost the login-rate target
+// was set at) unless SANDBOX_BENCH_PASSWORD_ITERATIONS names another cost
+// (zentu-sandbox's default is 600,000: a few logins per second per core).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -27,6 +30,7 @@
 #include "common/BodyCoding.h"
 #include "common/Crypto.h"
 #include "common/ValueHelpers.h"
+#include "server/Accounts.h"
 #include "server/HttpListener.h"
 #include "server/Sandbox.h"
 
@@ -88,6 +92,7 @@ struct Server {
     SandboxOptions o;
     o.databasePath = inMemory ? ":memory:" : (dir / "bench.db").string();
     o.logLevel = LogLevel::Warn;
+    o.passwordIterations = 64;
     if (const char* iterations = std::getenv("SANDBOX_BENCH_PASSWORD_ITERATIONS")) o.passwordIterations = std::atoi(iterations);
     std::string error;
     sandbox = Sandbox::create(o, &error);
@@ -122,6 +127,20 @@ bool loginAccepted(const std::string& replyBody) {
 
 std::unique_ptr<Server> server;
 
+// Stores `count` logins of the benchmark's account as the login path would,
+// 10,000 to a transaction.
+void prefillLogins(Sandbox& sandbox, long count) {
+  Account account = *accounts::byName(sandbox, "adult01");
+  Storage& db = sandbox.storage();
+  for (long done = 0; done < count;) {
+    long batch = std::min(count - done, 10000L);
+    db.transaction([&] {
+      for (long i = 0; i < batch; ++i) accounts::grantLogin(sandbox, account, "1001");
+    });
+    done += batch;
+  }
+}
+
 double percentile99(std::vector<double> samples) {
   if (samples.empty()) return 0;
   std::size_t k = static_cast<std::size_t>(0.99 * static_cast<double>(samples.size() - 1));
@@ -147,8 +166,7 @@ void BM_Login(benchmark::State& state, bool threadPerConnection, bool inMemory =
       server = std::move(filled);
     } else {
       server = std::make_unique<Server>(ListenerLimits{}, inMemory, threadPerConnection);
-      HttpRequest request = loginRequest();
-      for (long i = 0; i < prefill; ++i) server->sandbox->handle(request);
+      if (prefill > 0) prefillLogins(*server->sandbox, prefill);
     }
   }
   std::vector<double> mine;
@@ -195,6 +213,28 @@ void BM_HandlerInProcess(benchmark::State& state, bool inMemory) {
   state.counters["errors"] = static_cast<double>(errors);
 }
 
+// Write-ahead-log bytes one login adds (automatic checkpoints off, so the log
+// only grows), fresh and after SANDBOX_BENCH_PREFILL logins.
+void BM_WalBytesPerLogin(benchmark::State& state, bool filled) {
+  Server s(ListenerLimits{});
+  if (filled) {
+    const char* prefill = std::getenv("SANDBOX_BENCH_PREFILL");
+    prefillLogins(*s.sandbox, prefill ? std::atol(prefill) : 500000);
+  }
+  Storage& db = s.sandbox->storage();
+  db.query("PRAGMA wal_autocheckpoint=0");
+  db.query("PRAGMA wal_checkpoint(TRUNCATE)");
+  HttpRequest request = loginRequest();
+  long errors = 0;
+  for (auto _ : state) {
+    HttpResponse r = s.sandbox->handle(request);
+    if (r.status != 200 || !loginAccepted(r.body)) ++errors;
+  }
+  auto wal = std::filesystem::file_size(s.dir / "bench.db-wal");
+  state.counters["wal_bytes_per_login"] = static_cast<double>(wal) / static_cast<double>(state.iterations());
+  state.counters["errors"] = static_cast<double>(errors);
+}
+
 }  // namespace
 
 BENCHMARK(BM_LoginTuned)->Threads(2)->UseRealTime()->MinTime(5.0);
@@ -203,5 +243,8 @@ BENCHMARK(BM_LoginTunedAfterMany)->Threads(2)->UseRealTime()->MinTime(5.0);
 BENCHMARK(BM_LoginThreadPerConnection)->Threads(2)->UseRealTime()->MinTime(3.0);
 BENCHMARK_CAPTURE(BM_HandlerInProcess, file_db, false)->UseRealTime()->MinTime(3.0);
 BENCHMARK_CAPTURE(BM_HandlerInProcess, memory_db, true)->UseRealTime()->MinTime(3.0);
+
+BENCHMARK_CAPTURE(BM_WalBytesPerLogin, fresh, false)->Iterations(5000);
+BENCHMARK_CAPTURE(BM_WalBytesPerLogin, after_prefill, true)->Iterations(5000);
 
 BENCHMARK_MAIN();
