@@ -76,10 +76,13 @@ class SimulatedPaymentApps {
   void setSwitchesApplication(bool on) { switchesApplication_ = on; }
   // Hand-offs received so far.
   int handoffs() const { return handoffs_; }
+  // What the app does with an address opened with its scheme ("alipay" or
+  // "weixin"): the URL handlers call it; a host that first asks a person what
+  // to do (the simulator's panel) sets the action and calls it itself.
+  void handle(const std::string& app, const std::string& url);
 
  private:
   SimulatedPaymentApps() = default;
-  void handle(const std::string& app, const std::string& url);
   void finish(const AppReturn& result);
 
   std::weak_ptr<SimulatedPaymentApps> self_;
