@@ -19,17 +19,18 @@ endif()
 
 # zentu_library(name SOURCES ... DEPS ...): one library target per folder.
 # A folder with no sources yet gives an interface library, so the tree always configures.
-# Libraries share the platform library's precompiled header.
+# Libraries share the platform library's precompiled header. The source root is an
+# include folder only in the build tree (installed headers: cmake/Install.cmake).
 function(zentu_library name)
   cmake_parse_arguments(Z "" "" "SOURCES;DEPS" ${ARGN})
   if(NOT Z_SOURCES)
     add_library(${name} INTERFACE)
-    target_include_directories(${name} INTERFACE ${ZENTU_ROOT})
+    target_include_directories(${name} INTERFACE $<BUILD_INTERFACE:${ZENTU_ROOT}>)
     target_link_libraries(${name} INTERFACE ${Z_DEPS})
     return()
   endif()
   add_library(${name} STATIC ${Z_SOURCES})
-  target_include_directories(${name} PUBLIC ${ZENTU_ROOT})
+  target_include_directories(${name} PUBLIC $<BUILD_INTERFACE:${ZENTU_ROOT}>)
   target_link_libraries(${name} PUBLIC ${Z_DEPS})
   if(name STREQUAL "zentu_platform")
     target_precompile_headers(${name} PRIVATE <nlohmann/json.hpp> <string> <vector> <memory> <functional>)

@@ -56,8 +56,11 @@ bool MainQueue::popDue(Task& out, TaskId maxId) {
 
 void MainQueue::bindThread() { thread_ = std::this_thread::get_id(); }
 
-std::size_t MainQueue::drain() {
+std::size_t MainQueue::drain() { return drain(std::numeric_limits<double>::infinity()); }
+
+std::size_t MainQueue::drain(double budgetSeconds) {
   bindThread();
+  const double deadline = clock_->now() + (budgetSeconds > 0 ? budgetSeconds : 0);
   TaskId limit;
   {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -69,6 +72,7 @@ std::size_t MainQueue::drain() {
     task();
     task = nullptr;
     ++ran;
+    if (clock_->now() >= deadline) break;
   }
   return ran;
 }

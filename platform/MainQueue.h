@@ -49,6 +49,10 @@ class MainQueue {
   void stop();
   // Runs the work that is due now and was queued before the call; returns how many ran.
   std::size_t drain();
+  // The same, stopping early once budgetSeconds of the queue's clock have passed
+  // (checked after each task, so one task runs even on a spent budget): a frame's
+  // share for engines that pump the queue once per frame.
+  std::size_t drain(double budgetSeconds);
   // Runs due work, including work posted meanwhile, until none is due; returns how many ran.
   std::size_t runUntilIdle();
   // Manual clock only: moves time forward by `seconds`, running due work in

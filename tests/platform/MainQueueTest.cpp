@@ -61,6 +61,24 @@ TEST(MainQueue, DrainRunsOnlyWorkQueuedBeforeTheFrame) {
   EXPECT_EQ(runs, 2);
 }
 
+TEST(MainQueue, DrainWithABudgetLeavesTheRestForTheNextFrame) {
+  auto& q = MainQueue::main();
+  ManualClock* clock = Runtime::manualClock();
+  ASSERT_NE(clock, nullptr);
+  int runs = 0;
+  for (int i = 0; i < 5; ++i) {
+    q.post([&] {
+      ++runs;
+      clock->set(clock->now() + 0.004);  // each task takes 4 ms
+    });
+  }
+  EXPECT_EQ(q.drain(0.010), 3u);  // the third task ends past the 10 ms budget
+  EXPECT_EQ(runs, 3);
+  EXPECT_EQ(q.drain(0), 1u);  // a spent budget still runs one task
+  EXPECT_EQ(q.drain(1.0), 1u);
+  EXPECT_EQ(runs, 5);
+}
+
 TEST(MainQueue, CancelledWorkNeverRuns) {
   auto& q = MainQueue::main();
   bool ran = false;
