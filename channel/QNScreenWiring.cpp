@@ -3,10 +3,14 @@
 #include "channel/QNSdkInitUtil.h"
 
 #include "channel/account/QNGameOverView.h"
+#include "channel/account/QNLoginRzView.h"
 #include "channel/account/QNLoginVC.h"
+#include "channel/account/QNLoginWebView.h"
+#include "channel/account/QNSuForgetView.h"
 #include "channel/account/QNSuSubNameVC.h"
 #include "channel/center/PyxHelperBtn.h"
 #include "channel/center/QNSuTabBarVC.h"
+#include "channel/core/QNServerConfig.h"
 #include "channel/pay/QNPayPlug.h"
 #include "channel/pay/QNPayVC.h"
 #include "channel/pay/QNSuPtbVC.h"
@@ -30,6 +34,29 @@ void QNSdkInitUtil::wireScreenLinks() {
   };
   links.openSubAccounts = [](const std::shared_ptr<ui::ViewController>& from) {
     if (auto* nav = from ? from->navigationController() : nullptr) nav->pushViewController(QNSuSubNameVC::make(), true);
+  };
+  links.makeRealNameForm = [](std::function<void()> verified) -> std::shared_ptr<ui::View> {
+    auto form = QNLoginRzView::create();
+    form->setIsShowCover(true);
+    std::weak_ptr<QNLoginRzView> weak = form;
+    auto panel = [weak](const std::string& name, const std::string& url, bool more) {
+      auto shown = weak.lock();
+      if (!shown) return;
+      auto page = QNLoginWebView::create(shown->bounds());
+      page->setName(name);
+      page->setUrl(url);
+      page->setIsShowMore(more);
+      shown->addSubview(page);
+    };
+    form->setGoToDetail([panel] { panel("防沉迷系统详情", SerVerURL() + "Agreement/Information2", false); });
+    form->setGoToReceive([panel](const std::string& url) { panel("实名奖励领取", url, true); });
+    form->setRzBlock(std::move(verified));
+    return form;
+  };
+  links.makePasswordForm = []() -> std::shared_ptr<ui::View> {
+    auto form = QNSuForgetView::create();
+    form->setIsShowCover(true);
+    return form;
   };
   links.showGameOver = [](const std::string& message, std::function<void()> back) {
     auto window = PyxWindowManager::topVisibleWindow();

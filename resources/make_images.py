@@ -115,6 +115,26 @@ def main():
         draw("qn_tabbar_%s0" % key, 28, 28, shapes(GREY))
         draw("qn_tabbar_%s1" % key, 28, 28, shapes(PURPLE))
 
+    comment_board()
+
+
+def comment_board():
+    """The comment board: banner, sort arrow, like icons, level badges."""
+    GOLD = (0xF5, 0xA6, 0x23, 255)
+    PALE = (0xF3, 0xEE, 0xFF, 255)
+    draw("qn_tab_ping_topPic", 375, 44, [(rrect(12, 4, 351, 36, 8), PALE), (rrect(24, 14, 16, 16, 4), PURPLE),
+                                          (segment(50, 18, 150, 18, 3), PURPLE), (segment(50, 26, 110, 26, 3), GREY),
+                                          (circle(340, 22, 9), PURPLE), (segment(336, 22, 344, 22, 2), WHITE),
+                                          (segment(340, 18, 340, 26, 2), WHITE)])
+    draw("qn_tab_autoArrow", 12, 8, [(segment(2, 2, 6, 6, 1.6), GREY), (segment(6, 6, 10, 2, 1.6), GREY)])
+    thumb = lambda c: [(rrect(3, 8, 3.5, 8, 1), c), (rrect(7.5, 7, 7, 9, 2), c), (segment(9, 7.5, 11, 2.5, 2.6), c)]
+    draw("qn_tab_ping_good0", 16, 16, thumb(GREY))
+    draw("qn_tab_ping_good1", 16, 16, thumb(PURPLE))
+    for level in range(1, 6):
+        # The level's number is the badge's text (goldcoin); the coin grows with the level.
+        draw("qn_tab_ping_gold%d" % level, 40, 16, [(rrect(0, 0, 40, 16, 8), PALE), (circle(8, 8, 4 + level * 0.4), GOLD),
+                                                    (ring(8, 8, 4 + level * 0.4, 1.0), WHITE)])
+
 
 if __name__ == "__main__":
     main()

@@ -488,7 +488,21 @@ void QNSuUserVC::showBangView() {
 
 void QNSuUserVC::goToRz() {
   if (isRz_) return;
-  PyxMessage::showMessage(std::string("暂未开放"), view());
+  if (!rzView_) {
+    auto& make = QNScreenLinks::shared().makeRealNameForm;
+    if (!make) return;
+    std::weak_ptr<ui::ViewController> weak = weak_from_this();
+    rzView_ = make([weak] {
+      auto self = std::static_pointer_cast<QNSuUserVC>(weak.lock());
+      if (!self) return;
+      PyxMessage::showMessage(std::string("认证成功"), self->view());
+      self->isRz_ = true;
+      self->rzL_->setText("已认证");
+      self->rzL_->setTextColor(ui::Color::hex(kDark));
+    });
+    if (!rzView_) return;
+  }
+  showOnCover(rzView_);
 }
 
 void QNSuUserVC::showForgetView() {
@@ -496,7 +510,11 @@ void QNSuUserVC::showForgetView() {
     PyxMessage::showMessage(std::string("请先绑定手机号"), view());
     return;
   }
-  PyxMessage::showMessage(std::string("暂未开放"), view());
+  if (!forgetView_) {
+    auto& make = QNScreenLinks::shared().makePasswordForm;
+    if (!make || !(forgetView_ = make())) return;
+  }
+  showOnCover(forgetView_);
 }
 
 void QNSuUserVC::phoneBound(const std::string& mobile) {

@@ -15,6 +15,9 @@
 // the bills, the message centre (QNUserMsgVC, whose refresh callback lowers
 // the unread badge by one), the sub-accounts (QNScreenLinks::openSubAccounts),
 // phone binding and unbinding (QNSuBangView / QNSuJieView on a cover view),
+// the real-name form ("认证成功" turns the row to "已认证") and the
+// password-change form (only with a bound phone, else "请先绑定手机号"), both
+// the account room's, made through QNScreenLinks and shown on the cover view,
 // the game box, the customer-service chat and the title-level page. Its two
 // switches: auto-login (ShareVale isNotAutoLogin) and the floating button,
 // whose turning off asks first and then sets ShareVale isHideSuspend.
@@ -125,6 +128,8 @@ class QNSuUserVC : public QNBaseVC {
   std::shared_ptr<ui::Switch> autoLoginSwitch_, suspendSwitch_;
   std::shared_ptr<ui::View> cover_;
   std::shared_ptr<ui::View> bangView_, jieView_;
+  // The account room's forms, made through QNScreenLinks on first use.
+  std::shared_ptr<ui::View> rzView_, forgetView_;
 };
 
 }  // namespace zentu

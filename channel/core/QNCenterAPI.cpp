@@ -97,6 +97,35 @@ void QNCenterAPI::servers(int pagecode, Done done) {
   postPlain(SuServerURL, params, std::move(done));
 }
 
+void QNCenterAPI::comments(int px, int pagecode, Done done) {
+  Value params = playerAndGame();
+  params["px"] = px;
+  params["pagecode"] = pagecode;
+  postPlain(SuPingOneURL, params, std::move(done));
+}
+
+void QNCenterAPI::commentReplies(const std::string& commentId, int pagecode, Done done) {
+  Value params = playerAndGame();
+  params["comments_id"] = commentId;
+  params["pagecode"] = pagecode;
+  postPlain(SuPingTwoURL, params, std::move(done));
+}
+
+void QNCenterAPI::commitComment(const std::string& content, const std::string& pid, Done done) {
+  Value params = playerAndGame();
+  params["content"] = content;
+  if (!pid.empty()) params["pid"] = pid;
+  postPlain(SuPingCommitURL, params, std::move(done));
+}
+
+void QNCenterAPI::likeComment(const std::string& commentId, Done done) {
+  Value params = Value::object();
+  QNPut(params, "username", vale().userName());
+  QNPut(params, "appid", vale().appID());
+  params["comments_id"] = commentId;
+  postPlain(SuPingGoodURL, params, std::move(done));
+}
+
 std::string QNCenterAPI::taskPageURL() {
   const std::string user = vale().userName().value_or("");
   QNSignedPage signedPage = QNSignPage(user);

@@ -39,6 +39,16 @@ class QNCenterAPI {
   static void welfare(Done done);
   // Server openings, one page: "gid", "pagecode".
   static void servers(int pagecode, Done done);
+  // The game's comment board, one page: "appid", "gid", "username", "cpsId", "px" (0 newest first,
+  // 1 most liked first), "pagecode".
+  static void comments(int px, int pagecode, Done done);
+  // The replies under one comment, one page: as the board, with "comments_id" in place of "px".
+  static void commentReplies(const std::string& commentId, int pagecode, Done done);
+  // Posts a comment (pid empty) or a reply under the comment pid: "gid", "username", "appid", "content",
+  // ["pid"], "cpsId".
+  static void commitComment(const std::string& content, const std::string& pid, Done done);
+  // Likes a comment or a reply: "username", "appid", "comments_id".
+  static void likeComment(const std::string& commentId, Done done);
 
   // Signed addresses of the task page and the customer-service page.
   static std::string taskPageURL();

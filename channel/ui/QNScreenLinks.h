@@ -57,6 +57,13 @@ struct QNScreenLinks {
   std::function<void(const std::string& message, std::function<void()> back)> showGameOver;
   // Pushes the sub-account management screen onto the given controller's navigation.
   std::function<void(const std::shared_ptr<ui::ViewController>& from)> openSubAccounts;
+  // The account forms the user-centre home shows on its dimming cover; closing a
+  // form takes the cover away too. The real-name form: `verified` runs once the
+  // server has accepted a verification (the form then closes); its detail link
+  // opens the anti-addiction rules in a web panel on the form. The
+  // password-change form (phone, new password, SMS code).
+  std::function<std::shared_ptr<ui::View>(std::function<void()> verified)> makeRealNameForm;
+  std::function<std::shared_ptr<ui::View>()> makePasswordForm;
 
   // ---- pay screens ----
   // Opens the pay sheet for one order: role id, server id, amount, pass-through data,

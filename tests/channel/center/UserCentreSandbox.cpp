@@ -4,7 +4,7 @@
 // show the sandbox's seeded content, and leaving or logging out reaches the
 // assistant and the game.
 #include "platform/ui/Button.h"
-#include "tests/channel/account/LoginRoadFixture.h"
+#include "tests/channel/center/CentreFixture.h"
 
 #include "channel/center/PyxHelperBtn.h"
 #include "channel/center/QNArticleListVC.h"
@@ -38,48 +38,6 @@ namespace zentu::test {
 namespace {
 
 namespace driver = ui::driver;
-
-class UserCentre : public LoginRoad {
- protected:
-  // A centre left open goes the way a player leaves it, before the world is reset.
-  void TearDown() override {
-    auto window = PyxHelperBtn::shared()->keyWindow();
-    auto root = window ? window->rootViewController() : nullptr;
-    if (auto centre = root ? std::dynamic_pointer_cast<QNSuTabBarVC>(root->presentedViewController()) : nullptr) {
-      centre->goBackToGame();
-      play(0.5);
-    }
-    LoginRoad::TearDown();
-  }
-  // Signs in through the card and lets the assistant come up.
-  void signIn(const std::string& user) {
-    openLogin();
-    signInWithPassword(user, "sandbox123");
-    passGateAndNotice();
-    pickSubAccount(0);
-    ASSERT_EQ(outcome.successes, 1);
-    ASSERT_FALSE(PyxHelperBtn::shared()->isHidden());
-  }
-  // A tap on the assistant; the centre once its home data is in.
-  std::shared_ptr<QNSuTabBarVC> openCentre() {
-    auto b = PyxHelperBtn::shared();
-    if (!driver::tap(b)) return nullptr;
-    settle();
-    play(0.5);
-    auto window = b->keyWindow();
-    if (!window || !window->rootViewController()) return nullptr;
-    return std::dynamic_pointer_cast<QNSuTabBarVC>(window->rootViewController()->presentedViewController());
-  }
-  static std::shared_ptr<ui::ViewController> top(const std::shared_ptr<QNSuTabBarVC>& centre) {
-    auto nav = std::dynamic_pointer_cast<ui::NavigationController>(centre->selectedViewController());
-    return nav ? nav->topViewController() : nullptr;
-  }
-  static std::shared_ptr<QNSuUserVC> home(const std::shared_ptr<QNSuTabBarVC>& centre) {
-    auto nav = std::dynamic_pointer_cast<ui::NavigationController>(centre->viewControllers().at(0));
-    return nav ? std::dynamic_pointer_cast<QNSuUserVC>(nav->viewControllers().front()) : nullptr;
-  }
-  static bool shows(const std::string& text) { return driver::findByText(text) != nullptr; }
-};
 
 TEST_F(UserCentre, TapOnTheAssistantOpensTheHomeWithTheAccountsFigures) {
   signIn("adult01");
@@ -239,7 +197,7 @@ TEST_F(UserCentre, AGiftIsClaimedOnceAndItsCodeCopied) {
   play(0.5);
   auto pager = std::dynamic_pointer_cast<QNSuPagerVC>(top(centre));
   ASSERT_NE(pager, nullptr);
-  auto gift = std::dynamic_pointer_cast<QNGiftVC>(pager->page(1));
+  auto gift = std::dynamic_pointer_cast<QNGiftVC>(pager->page(2));
   ASSERT_NE(gift, nullptr);
   ASSERT_FALSE(gift->rows().empty());
   // The page sits where the pager scrolled to, and its rows show.
@@ -408,7 +366,9 @@ INSTANTIATE_TEST_SUITE_P(
                                  auto pager = std::dynamic_pointer_cast<QNSuPagerVC>(
                                      std::dynamic_pointer_cast<ui::NavigationController>(
                                          centre->selectedViewController())->topViewController());
-                                 return std::dynamic_pointer_cast<QNRefreshViewController>(pager->page(0));
+                                 driver::advance(0.3);  // the tab is laid out; activities are its second page
+                                 pager->doBtnClick(*pager->buttons().at(1));
+                                 return std::dynamic_pointer_cast<QNRefreshViewController>(pager->page(1));
                                }}),
     [](const auto& info) {
       std::string n = info.param.name;
@@ -427,7 +387,7 @@ TEST_F(UserCentre, ServerOpeningsShowWithTheDynamicOpeningNote) {
   play(0.5);
   auto pager = std::dynamic_pointer_cast<QNSuPagerVC>(top(centre));
   ASSERT_NE(pager, nullptr);
-  auto servers = std::dynamic_pointer_cast<QNServerVC>(pager->page(2));
+  auto servers = std::dynamic_pointer_cast<QNServerVC>(pager->page(3));
   ASSERT_NE(servers, nullptr);
   EXPECT_FALSE(servers->dataSource().empty());
   EXPECT_NE(servers->tableView()->tableHeaderView(), nullptr);
