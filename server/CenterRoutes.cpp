@@ -410,6 +410,10 @@ Reply readMessage(Call& call) {
   return Reply::json({{"a", 1}, {"b", "已读"}});
 }
 
+// One comment or reply as the board and the reply list send it. "paypic", the
+// author's payment badge, is an array of image addresses: one badge for a VIP
+// author, empty otherwise (the rows hide the badge while it is empty and load
+// its first address).
 Value commentRow(Sandbox& sandbox, const Value& c, const std::string& viewer) {
   long long id = valueInt(c, "id");
   bool liked = sandbox.storage()
