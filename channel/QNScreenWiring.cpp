@@ -14,6 +14,7 @@
 #include "channel/pay/QNPayPlug.h"
 #include "channel/pay/QNPayVC.h"
 #include "channel/pay/QNSuPtbVC.h"
+#include "channel/pay/QNWebPayVC.h"
 #include "channel/ui/PyxWindowManager.h"
 #include "channel/ui/QNScreenLinks.h"
 #include "platform/ui/App.h"
@@ -75,6 +76,40 @@ void QNSdkInitUtil::wireScreenLinks() {
   links.openTopUp = [](const std::shared_ptr<ui::ViewController>& from) {
     auto* nav = from ? from->navigationController() : nullptr;
     if (nav) nav->pushViewController(QNSuPtbVC::make(Value::object(), nullptr), true);
+  };
+  links.openTopUpWithData = [](const std::shared_ptr<ui::ViewController>& from, const Value& dataDic,
+                               std::function<void(const std::string&)> refresh) {
+    auto* nav = from ? from->navigationController() : nullptr;
+    if (nav) nav->pushViewController(QNSuPtbVC::make(dataDic, std::move(refresh)), true);
+  };
+  links.payWithAlipayApp = [](const std::string& orderString, std::function<void(const std::string&)> done) {
+    auto& plug = QNPayPlug::sharedInstance();
+    plug.setPayWay(QNPayPlug::kPayWayAlipayApp);
+    AlipayInfo info;
+    info.signStr = orderString;
+    plug.setAlipayInfo(std::move(info));
+    // A wallet top-up is no game purchase: the server's purchase check does not know it.
+    plug.setVerifyWithServer(false);
+    plug.doPay([done](int, const std::string& message, const std::optional<QNPayError>&) {
+      if (done) done(message);
+    });
+  };
+  links.openWebPay = [](const std::shared_ptr<ui::ViewController>& from, const std::string& url,
+                        const std::string& title, std::function<void()> back) {
+    auto* nav = from ? from->navigationController() : nullptr;
+    if (!nav) return;
+    auto page = std::make_shared<QNWebPayVC>();
+    page->setUrl(url);
+    page->setIsGFWXH5(true);
+    page->setTitle(title);
+    page->setWebViewCallBack([back](QNWebPayVC& shown) {
+      if (auto* shownNav = shown.navigationController();
+          shownNav && shownNav->viewControllers().back().get() == &shown) {
+        shownNav->popViewController(true);
+      }
+      if (back) back();
+    });
+    nav->pushViewController(page, true);
   };
 
   // ---- center ----

@@ -2,8 +2,12 @@
 
 #include <cstdio>
 
+#include "channel/center/QNCenterReply.h"
 #include "channel/center/QNSuBillVC.h"
+#include "channel/center/QNSuCouponVC.h"
+#include "channel/center/QNSuOrderVC.h"
 #include "channel/center/QNSuPhoneForm.h"
+#include "channel/center/QNSuWalletVC.h"
 #include "channel/center/QNUserMsgVC.h"
 #include "channel/core/QNCenterAPI.h"
 #include "channel/core/QNRequest.h"
@@ -282,16 +286,9 @@ void QNSuUserVC::loadData() {
   QNCenterAPI::homeIndex([weak](std::optional<Value> reply) {
     auto self = std::static_pointer_cast<QNSuUserVC>(weak.lock());
     if (!self) return;
-    if (!reply) {
-      PyxMessage::showMessage(std::string(kQNServerError), self->view());
-      return;
-    }
-    if (QNStatus(reply, "a") != 1) {
-      PyxMessage::showMessage(QNText(reply, "b"), self->view());
-      return;
-    }
-    const Value* c = find(*reply, "c");
-    self->dic_ = c && c->is_object() ? *c : Value::object();
+    auto c = QNCenterData(reply, self->view());
+    if (!c) return;
+    self->dic_ = std::move(*c);
     self->setUpUI();
   });
 }
@@ -346,7 +343,10 @@ void QNSuUserVC::lowerUnreadBadge() { setUnread(unread_ - 1); }
 // ---- operations ----
 
 void QNSuUserVC::doShowWalletVC() {
-  if (auto& open = QNScreenLinks::shared().openTopUp) open(shared_from_this());
+  auto wallet = std::make_shared<QNSuWalletVC>();
+  const Value* uinfo = find(dic_, "uinfo");
+  wallet->setDataDic(uinfo && uinfo->is_object() ? *uinfo : Value::object());
+  if (auto* nav = navigationController()) nav->pushViewController(wallet, true);
 }
 
 void QNSuUserVC::goToWebVc() {
@@ -413,7 +413,7 @@ void QNSuUserVC::goToOtherVC(long tag) {
       return;
     }
     default:
-      PyxMessage::showMessage(std::string("暂未开放"), view());
+      if (nav) nav->pushViewController(std::make_shared<QNSuOrderVC>(), true);
       return;
   }
 }
@@ -430,7 +430,9 @@ void QNSuUserVC::goToStarsVc() {
   if (auto* nav = navigationController()) nav->pushViewController(QNSuBillVC::make(QNSuBillVC::Kind::Stars), true);
 }
 
-void QNSuUserVC::goToCouponVc() { PyxMessage::showMessage(std::string("暂未开放"), view()); }
+void QNSuUserVC::goToCouponVc() {
+  if (auto* nav = navigationController()) nav->pushViewController(std::make_shared<QNSuCouponVC>(), true);
+}
 
 void QNSuUserVC::goToSubNameVC() {
   if (auto& open = QNScreenLinks::shared().openSubAccounts) open(shared_from_this());

@@ -11,9 +11,10 @@
 // page shows. A change of ShareVale's balances or badges (QNShareValeDidChange)
 // asks again while the page shows.
 //
-// The page reaches the wallet and top-up (through QNScreenLinks::openTopUp),
-// the bills, the message centre (QNUserMsgVC, whose refresh callback lowers
-// the unread badge by one), the sub-accounts (QNScreenLinks::openSubAccounts),
+// The page reaches the wallet (QNSuWalletVC, with the top-up beyond it), the
+// coupon centre (QNSuCouponVC), the bookings (QNSuOrderVC), the bills, the
+// message centre (QNUserMsgVC, whose refresh callback lowers the unread badge
+// by one), the sub-accounts (QNScreenLinks::openSubAccounts),
 // phone binding and unbinding (QNSuBangView / QNSuJieView on a cover view),
 // the real-name form ("认证成功" turns the row to "已认证") and the
 // password-change form (only with a bound phone, else "请先绑定手机号"), both

@@ -1,5 +1,6 @@
-// QNSuWelfareVC: the user centre's "福利" tab: activities (QNActivityVC), gift
-// codes (QNGiftVC) and server openings (QNServerVC) as pages of a QNSuPagerVC.
+// QNSuWelfareVC: the user centre's "福利" tab: welfare (QNWelfareVC),
+// activities (QNActivityVC), gift codes (QNGiftVC) and server openings
+// (QNServerVC) as pages of a QNSuPagerVC.
 // Main-queue only; owned by its navigation controller.
 #pragma once
 

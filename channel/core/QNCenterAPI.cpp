@@ -126,6 +126,49 @@ void QNCenterAPI::likeComment(const std::string& commentId, Done done) {
   postPlain(SuPingGoodURL, params, std::move(done));
 }
 
+void QNCenterAPI::couponCentre(Done done) {
+  Value params = Value::object();
+  QNPut(params, "username", vale().userName());
+  params["type"] = "ios";
+  QNPut(params, "cpsId", vale().chanelid());
+  QNPut(params, "gid", vale().gameID());
+  putSubAccount(params);
+  postPlain(SuUserCouponURL, params, std::move(done));
+}
+
+void QNCenterAPI::claimCoupon(const std::string& cid, Done done) {
+  Value params = Value::object();
+  params["cid"] = cid;
+  QNPut(params, "username", vale().userName());
+  putSubAccount(params);
+  postCoded(SuUserCouponGetOneURL, params, std::move(done));
+}
+
+void QNCenterAPI::claimAllCoupons(Done done) {
+  Value params = Value::object();
+  QNPut(params, "gid", vale().gameID());
+  QNPut(params, "username", vale().userName());
+  putSubAccount(params);
+  postCoded(SuUserCouponGetAllURL, params, std::move(done));
+}
+
+void QNCenterAPI::myCoupons(const std::string& status, int pagecode, Done done) {
+  Value params = playerAndGame();
+  params["status"] = status;
+  putSubAccount(params);
+  params["pagecode"] = pagecode;
+  postPlain(SuUserCouponMyURL, params, std::move(done));
+}
+
+void QNCenterAPI::bookings(const std::string& path, int pagecode, Done done) {
+  Value params = Value::object();
+  QNPut(params, "username", vale().userName());
+  params["type"] = "ios";
+  QNPut(params, "cpsId", vale().chanelid());
+  params["pagecode"] = pagecode;
+  postPlain(path, params, std::move(done));
+}
+
 std::string QNCenterAPI::taskPageURL() {
   const std::string user = vale().userName().value_or("");
   QNSignedPage signedPage = QNSignPage(user);

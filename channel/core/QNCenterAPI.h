@@ -4,7 +4,7 @@
 // the reply's status and rows is the page's business, since the pages' reply
 // shapes differ ("a"/"b"/"c", top-level "lists", a bare row array).
 //
-// The home data and the gift claim go through the coded client
+// The home data and the gift and coupon claims go through the coded client
 // (NetWorkManager); the lists and the message read through the plain client
 // (PyxSdpNetTool). Main-queue only; `done` runs on the main queue.
 #pragma once
@@ -39,6 +39,17 @@ class QNCenterAPI {
   static void welfare(Done done);
   // Server openings, one page: "gid", "pagecode".
   static void servers(int pagecode, Done done);
+  // The coupon centre's offers: "username", "type", "cpsId", "gid", "xiaohao_id".
+  static void couponCentre(Done done);
+  // Claims one offer (coded): "cid", "username", "xiaohao_id".
+  static void claimCoupon(const std::string& cid, Done done);
+  // Claims every offer of the game (coded): "gid", "username", "xiaohao_id".
+  static void claimAllCoupons(Done done);
+  // The player's coupons of one status ("1" usable, "2" used, "0" unusable), one page:
+  // "username", "gid", "cpsId", "appid", "status", "xiaohao_id", "pagecode".
+  static void myCoupons(const std::string& status, int pagecode, Done done);
+  // A booking list (every game or the player's own), one page: "username", "type", "cpsId", "pagecode".
+  static void bookings(const std::string& path, int pagecode, Done done);
   // The game's comment board, one page: "appid", "gid", "username", "cpsId", "px" (0 newest first,
   // 1 most liked first), "pagecode".
   static void comments(int px, int pagecode, Done done);

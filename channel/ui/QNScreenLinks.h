@@ -4,8 +4,9 @@
 // them includes the facade above them. Where a screen must open or touch another
 // room's screen (the login card shows the assistant, the pay sheet hides it, the
 // assistant opens the user centre and the play-time-end view, the user centre opens
-// the top-up page and the sub-account screen), it calls the function here. The
-// facade's start-up (QNSdkInitUtil) fills every slot before any screen can open.
+// the top-up page, the wallet's payment app or page and the sub-account screen), it
+// calls the function here. The facade's start-up (QNSdkInitUtil) fills every slot
+// before any screen can open.
 // An empty slot means the room that owns it is not wired: callers skip it.
 //
 // Main-queue only. One instance per world (reset with the runtime).
@@ -82,6 +83,21 @@ struct QNScreenLinks {
   std::function<void(const Value& alipayResultDic)> alipayResult;
   // Pushes the platform-coin top-up screen onto the given controller's navigation.
   std::function<void(const std::shared_ptr<ui::ViewController>& from)> openTopUp;
+  // The same with the account's home data ("uinfo": avatar, name, balances) and a
+  // callback that gets the coin balance after each payment.
+  std::function<void(const std::shared_ptr<ui::ViewController>& from, const Value& dataDic,
+                     std::function<void(const std::string& balance)> refresh)>
+      openTopUpWithData;
+  // Pays a server order string in the Alipay app (the pay plug, pay way 0); `done`
+  // gets the message to show the player ("充值成功", "取消充值", "充值失败", ...).
+  std::function<void(const std::string& orderString, std::function<void(const std::string& message)> done)>
+      payWithAlipayApp;
+  // Pushes the web payment page (the WeChat H5 cashier, with the Referer) for `url`
+  // under `title` onto the given controller's navigation; when the player comes back
+  // the page is popped and `back` runs.
+  std::function<void(const std::shared_ptr<ui::ViewController>& from, const std::string& url,
+                     const std::string& title, std::function<void()> back)>
+      openWebPay;
 
   // ---- user centre (center) ----
   // Presents the user centre over `from` with its two callbacks: logout, and back
