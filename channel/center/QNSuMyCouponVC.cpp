@@ -114,9 +114,11 @@ void QNSuMyCouponVC::doBtnClick(ui::Button& button) {
   auto previous = buttons_[selected_];
   previous->setEnabled(true);
   previous->titleLabel()->setFont(ui::Font::system(15));
+  previous->setNeedsLayout();
   selected_ = static_cast<std::size_t>(index);
   button.setEnabled(false);
   button.titleLabel()->setFont(ui::Font::system(16));
+  button.setNeedsLayout();
   status_ = tabs()[selected_].second;
   std::weak_ptr<ui::ViewController> weak = weak_from_this();
   ui::View::animate(kSlideSeconds, [weak] {
