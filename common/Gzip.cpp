@@ -55,9 +55,9 @@ void logError(const char* operation, const char* text, const z_stream& stream, i
   logLine(line);
 }
 
-int initDeflate(z_stream& stream) {
+int initDeflate(z_stream& stream, int level = Z_DEFAULT_COMPRESSION) {
   std::memset(&stream, 0, sizeof stream);
-  return deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, kGzipWindowBits, kMemLevel, Z_DEFAULT_STRATEGY);
+  return deflateInit2(&stream, level, Z_DEFLATED, kGzipWindowBits, kMemLevel, Z_DEFAULT_STRATEGY);
 }
 
 // One pass into one buffer. The buffer is the larger of n * 1.01 + 21 and
@@ -157,7 +157,7 @@ struct Compressor::Impl {
   int initResult = Z_OK;
 };
 
-Compressor::Compressor() : impl_(new Impl) { impl_->initResult = initDeflate(impl_->stream); }
+Compressor::Compressor(int level) : impl_(new Impl) { impl_->initResult = initDeflate(impl_->stream, level); }
 
 Compressor::~Compressor() {
   if (impl_->initResult == Z_OK) deflateEnd(&impl_->stream);

@@ -34,9 +34,11 @@ std::optional<std::string> uncompress(std::string_view data, std::size_t maxOutp
 //   allocator keeping its buffers (mmap
 //   threshold 4 MiB, trim threshold 16 MiB): 200 B 1.0x, 2 KiB 1.0x, 20 KiB 1.0x
 // So the gain is all allocation; where no body rate matters, compress() is as good.
+// `level` is zlib's (1 fastest to 9 smallest, -1 its default, compress()'s);
+// any level gives a stream every gunzip reads.
 class Compressor {
  public:
-  Compressor();
+  explicit Compressor(int level = -1);
   ~Compressor();
   Compressor(const Compressor&) = delete;
   Compressor& operator=(const Compressor&) = delete;

@@ -1,6 +1,7 @@
 #include "server/Accounts.h"
 
 #include <cmath>
+#include <cstdio>
 
 #include "common/Crypto.h"
 #include "common/ValueHelpers.h"
@@ -29,10 +30,44 @@ namespace accounts {
 namespace {
 constexpr int kSecretsKept = 5;
 constexpr int kSignsKeptPerName = 5;
+constexpr std::size_t kRandomDigits = 24;
 const char* kAccountColumns =
     "SELECT id, username, phone, verified, force_rz, play_limited, birth, real_name, id_masked FROM accounts ";
 
 std::string timeText(double t) { return std::to_string(static_cast<long long>(std::floor(t))); }
+
+// A value handed out for the row `id`: the key in hex, then random digits.
+std::string keyedSecret(long long id) {
+  char key[24];
+  std::snprintf(key, sizeof key, "%08llx", static_cast<unsigned long long>(id));
+  return key + randomHex(kRandomDigits / 2);
+}
+
+// The row a handed-out value names; nothing for anything else.
+std::optional<long long> keyedRow(std::string_view value) {
+  if (value.size() < 8 + kRandomDigits || value.size() > 15 + kRandomDigits) return std::nullopt;
+  long long id = 0;
+  for (char c : value.substr(0, value.size() - kRandomDigits)) {
+    int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+    if (digit < 0) return std::nullopt;
+    id = id * 16 + digit;
+  }
+  if (id <= 0) return std::nullopt;
+  return id;
+}
+
+// The key the next session row gets. Pruning never deletes the newest row,
+// so keys are never used twice.
+long long nextSessionId(Storage& db) {
+  return valueInt(*db.queryOne("SELECT IFNULL(MAX(id), 0) + 1 AS id FROM sessions"), "id");
+}
+
+// True when the account has signed in at least kSecretsKept times after the sign-in `sessionId`.
+bool outnumbered(Storage& db, long long accountId, long long sessionId) {
+  return db.queryOne("SELECT id FROM sessions WHERE account_id = ? AND id > ? ORDER BY id LIMIT 1 OFFSET ?",
+                     {accountId, sessionId, kSecretsKept - 1})
+      .has_value();
+}
 }  // namespace
 
 bool validUsername(std::string_view name) {
@@ -112,10 +147,12 @@ void setPassword(Sandbox& sandbox, long long accountId, std::string_view passwor
 
 bool checkCredential(Sandbox& sandbox, const Account& account, std::string_view candidate) {
   Storage& db = sandbox.storage();
-  if (candidate.size() == 32 &&
-      db.queryOne("SELECT 1 AS ok FROM signin_secrets WHERE hash = ? AND account_id = ?",
-                  {sha256Hex(candidate), account.id})) {
-    return true;
+  if (auto id = keyedRow(candidate)) {
+    auto row = db.queryOne("SELECT secret_hash FROM sessions WHERE id = ? AND account_id = ?", {*id, account.id});
+    if (row && equalSecrets(normalized(*row, "secret_hash"), sha256Hex(candidate)) &&
+        !outnumbered(db, account.id, *id)) {
+      return true;
+    }
   }
   auto row = db.queryOne("SELECT pw_salt, pw_hash, pw_iter FROM accounts WHERE id = ?", {account.id});
   if (!row || (*row)["pw_hash"].is_null()) {
@@ -137,33 +174,36 @@ void burnCredentialCheck(Sandbox& sandbox, std::string_view candidate) {
 
 LoginGrant grantLogin(Sandbox& sandbox, const Account& account, std::string_view gameId) {
   Storage& db = sandbox.storage();
-  prune(sandbox);
   LoginGrant g;
-  g.token = randomHex(16);
-  g.sessionHash = sha256Hex(g.token);
   g.sid = randomHex(8);
   double now = sandbox.now();
   g.loginTime = timeText(now);
   db.transaction([&] {
-    db.exec("INSERT INTO sessions(token_hash, account_id, game_id, sid, login_time, last_beat) VALUES(?, ?, ?, ?, ?, ?)",
-            {g.sessionHash, account.id, std::string(gameId), sha256Hex(g.sid), static_cast<long long>(std::floor(now)),
-             now});
-    g.sign = signFor(sandbox, account.id, account.username, g.loginTime, g.sessionHash);
-    g.secret = issueSecret(sandbox, account.id, g.sessionHash);
+    g.sessionId = nextSessionId(db);
+    g.token = keyedSecret(g.sessionId);
+    g.sign = keyedSecret(g.sessionId);
+    g.secret = keyedSecret(g.sessionId);
+    db.exec(
+        "INSERT INTO sessions(id, account_id, game_id, login_time, last_beat, token_hash, sign_hash, secret_hash) "
+        "VALUES(?, ?, ?, ?, ?, ?, ?, ?)",
+        {g.sessionId, account.id, std::string(gameId), static_cast<long long>(std::floor(now)), now,
+         sha256Hex(g.token), sha256Hex(g.sign), sha256Hex(g.secret)});
   });
   return g;
 }
 
-std::string issueSecret(Sandbox& sandbox, long long accountId, std::string_view sessionHash) {
+std::string issueSecret(Sandbox& sandbox, long long accountId) {
   Storage& db = sandbox.storage();
-  std::string secret = randomHex(16);
+  std::string secret;
+  double now = sandbox.now();
+  // A sign-in that starts no session: only its secret works.
   db.transaction([&] {
-    db.exec("INSERT INTO signin_secrets(hash, account_id, created_at, session_hash) VALUES(?, ?, ?, ?)",
-            {sha256Hex(secret), accountId, sandbox.now(), std::string(sessionHash)});
+    long long id = nextSessionId(db);
+    secret = keyedSecret(id);
     db.exec(
-        "DELETE FROM signin_secrets WHERE account_id = ? AND hash NOT IN "
-        "(SELECT hash FROM signin_secrets WHERE account_id = ? ORDER BY created_at DESC, rowid DESC LIMIT ?)",
-        {accountId, accountId, kSecretsKept});
+        "INSERT INTO sessions(id, account_id, login_time, last_beat, ended, token_hash, sign_hash, secret_hash) "
+        "VALUES(?, ?, ?, ?, 1, '', '', ?)",
+        {id, accountId, static_cast<long long>(std::floor(now)), now, sha256Hex(secret)});
   });
   return secret;
 }
@@ -190,31 +230,42 @@ Value loginReply(Sandbox& sandbox, const Account& account, const LoginGrant& gra
 }
 
 namespace {
-constexpr const char* kSessionColumns = "SELECT token_hash, account_id, login_time, last_beat, game_id FROM sessions ";
+constexpr const char* kSessionColumns =
+    "SELECT id, token_hash, account_id, login_time, last_beat, game_id FROM sessions ";
 
-// Retires what the sessions matching `where` handed out, then ends them.
+// Ends the sessions matching `where` and retires what they handed out.
 void retire(Sandbox& sandbox, const std::string& where, const Value& key) {
   Storage& db = sandbox.storage();
   db.transaction([&] {
-    const std::string sessions = "(SELECT token_hash FROM sessions WHERE " + where + ")";
-    db.exec("DELETE FROM signs WHERE session_hash IN " + sessions, {key});
-    db.exec("DELETE FROM signin_secrets WHERE session_hash IN " + sessions, {key});
-    db.exec("UPDATE publisher_users SET token_hash = '', session_hash = '' WHERE session_hash IN " + sessions, {key});
-    db.exec("UPDATE sessions SET ended = 1 WHERE " + where, {key});
+    db.exec("DELETE FROM signs WHERE session_id IN (SELECT id FROM sessions WHERE " + where + ")", {key});
+    db.exec("UPDATE publisher_users SET token_hash = '', session_hash = '' WHERE session_hash != '' AND session_hash IN "
+            "(SELECT token_hash FROM sessions WHERE " + where + ")",
+            {key});
+    db.exec("UPDATE sessions SET ended = 1, secret_hash = '' WHERE (ended = 0 OR secret_hash != '') AND " + where, {key});
   });
+}
+
+// The row of a token it names and whose hash it matches, ended or not.
+std::optional<Value> sessionRow(Sandbox& sandbox, std::string_view token, const std::string& condition,
+                                const SqlParams& params) {
+  auto id = keyedRow(token);
+  if (!id) return std::nullopt;
+  SqlParams all{*id};
+  all.insert(all.end(), params.begin(), params.end());
+  auto row = sandbox.storage().queryOne(std::string(kSessionColumns) + "WHERE id = ?" + condition, all);
+  if (!row || !equalSecrets(normalized(*row, "token_hash"), sha256Hex(token))) return std::nullopt;
+  return row;
 }
 }  // namespace
 
 std::optional<Value> sessionByToken(Sandbox& sandbox, std::string_view token) {
-  if (token.empty()) return std::nullopt;
-  return sandbox.storage().queryOne(std::string(kSessionColumns) + "WHERE token_hash = ? AND ended = 0 AND last_beat > ?",
-                                    {sha256Hex(token), sandbox.now() - sandbox.options().signLifetime});
+  return sessionRow(sandbox, token, " AND ended = 0 AND last_beat > ?",
+                    {sandbox.now() - sandbox.options().signLifetime});
 }
 
 std::optional<Value> liveSession(Sandbox& sandbox, long long accountId) {
   return sandbox.storage().queryOne(
-      std::string(kSessionColumns) +
-          "WHERE account_id = ? AND ended = 0 AND last_beat > ? ORDER BY login_time DESC, rowid DESC LIMIT 1",
+      std::string(kSessionColumns) + "WHERE account_id = ? AND ended = 0 AND last_beat > ? ORDER BY id DESC LIMIT 1",
       {accountId, sandbox.now() - sandbox.options().signLifetime});
 }
 
@@ -222,54 +273,77 @@ void endSessions(Sandbox& sandbox, long long accountId) {
   Storage& db = sandbox.storage();
   db.transaction([&] {
     retire(sandbox, "account_id = ?", accountId);
-    // Signs and secrets from before sessions kept their key go too.
-    db.exec("DELETE FROM signs WHERE account_id = ?", {accountId});
-    db.exec("DELETE FROM signin_secrets WHERE account_id = ?", {accountId});
     db.exec("UPDATE publisher_users SET token_hash = '', session_hash = '' WHERE account_id = ?", {accountId});
   });
 }
 
-void endSession(Sandbox& sandbox, std::string_view token) { retire(sandbox, "token_hash = ?", sha256Hex(token)); }
+void endSession(Sandbox& sandbox, std::string_view token) {
+  if (auto row = sessionRow(sandbox, token, "", {})) retire(sandbox, "id = ?", valueInt(*row, "id"));
+}
 
-std::string signFor(Sandbox& sandbox, long long accountId, std::string_view username, std::string_view loginTime,
-                    std::string_view sessionHash) {
+std::string signFor(Sandbox& sandbox, long long sessionId, std::string_view username) {
   Storage& db = sandbox.storage();
-  std::string sign = randomHex(16);
+  std::string sign;
   db.transaction([&] {
-    db.exec(
-        "INSERT INTO signs(username, sign, login_time, account_id, issued_at, session_hash) VALUES(?, ?, ?, ?, ?, ?)",
-        {std::string(username), sha256Hex(sign), std::string(loginTime), accountId, sandbox.now(),
-         std::string(sessionHash)});
+    long long id = valueInt(*db.queryOne("SELECT IFNULL(MAX(id), 0) + 1 AS id FROM signs"), "id");
+    sign = keyedSecret(id);
+    db.exec("INSERT INTO signs(id, session_id, username, sign_hash, issued_at) VALUES(?, ?, ?, ?, ?)",
+            {id, sessionId, std::string(username), sha256Hex(sign), sandbox.now()});
     // Each listing of the sub-accounts hands out new signs; the newest few of a name stay valid.
     db.exec(
-        "DELETE FROM signs WHERE username = ? AND session_hash = ? AND sign NOT IN "
-        "(SELECT sign FROM signs WHERE username = ? AND session_hash = ? ORDER BY issued_at DESC, rowid DESC LIMIT ?)",
-        {std::string(username), std::string(sessionHash), std::string(username), std::string(sessionHash),
-         kSignsKeptPerName});
+        "DELETE FROM signs WHERE session_id = ? AND username = ? AND id <= "
+        "(SELECT id FROM signs WHERE session_id = ? AND username = ? ORDER BY id DESC LIMIT 1 OFFSET ?)",
+        {sessionId, std::string(username), sessionId, std::string(username), kSignsKeptPerName});
   });
   return sign;
 }
 
 std::optional<SignedLogin> checkSign(Sandbox& sandbox, std::string_view username, std::string_view sign,
                                      std::string_view loginTime) {
-  if (username.empty() || sign.empty()) return std::nullopt;
-  auto row = sandbox.storage().queryOne(
-      "SELECT s.account_id, s.login_time, s.session_hash FROM signs s JOIN sessions n ON n.token_hash = s.session_hash "
-      "WHERE s.username = ? AND s.sign = ? AND s.issued_at > ? AND n.ended = 0",
-      {std::string(username), sha256Hex(sign), sandbox.now() - sandbox.options().signLifetime});
-  if (!row || !equalSecrets(normalized(*row, "login_time"), loginTime)) return std::nullopt;
-  return SignedLogin{valueInt(*row, "account_id"), normalized(*row, "session_hash")};
-}
-
-void prune(Sandbox& sandbox) {
+  auto id = keyedRow(sign);
+  if (username.empty() || !id) return std::nullopt;
   Storage& db = sandbox.storage();
   double before = sandbox.now() - sandbox.options().signLifetime;
+  std::string hash = sha256Hex(sign);
+  // The account's own sign is its login's; a sub-account's is a row of its own.
+  const std::optional<Value> rows[] = {
+      db.queryOne("SELECT s.account_id, s.login_time, s.token_hash, s.sign_hash, a.username FROM sessions s "
+                  "JOIN accounts a ON a.id = s.account_id WHERE s.id = ? AND s.ended = 0 AND s.login_time > ?",
+                  {*id, before}),
+      db.queryOne("SELECT s.account_id, s.login_time, s.token_hash, g.sign_hash, g.username FROM signs g "
+                  "JOIN sessions s ON s.id = g.session_id WHERE g.id = ? AND g.issued_at > ? AND s.ended = 0",
+                  {*id, before}),
+  };
+  for (const auto& row : rows) {
+    if (row && normalized(*row, "username") == username && equalSecrets(normalized(*row, "sign_hash"), hash) &&
+        equalSecrets(std::to_string(valueInt(*row, "login_time")), loginTime)) {
+      return SignedLogin{valueInt(*row, "account_id"), normalized(*row, "token_hash")};
+    }
+  }
+  return std::nullopt;
+}
+
+long long prune(Sandbox& sandbox, long long batch, bool* more) {
+  Storage& db = sandbox.storage();
+  double before = sandbox.now() - sandbox.options().signLifetime;
+  long long deleted = 0;
+  auto drop = [&](const char* table, const char* condition, const SqlParams& params) {
+    long long n = db.deleteSome(table, condition, params, batch);
+    deleted += n;
+    if (n >= batch && more) *more = true;
+  };
   db.transaction([&] {
-    db.exec("DELETE FROM signs WHERE issued_at <= ?", {before});
-    db.exec("DELETE FROM sessions WHERE last_beat <= ?", {before});
-    db.exec("DELETE FROM mini_sessions WHERE issued_at <= ?", {before});
-    db.exec("DELETE FROM sms_codes WHERE created_at <= ?", {before});
+    drop("signs", "issued_at <= ?", {before});
+    // Sessions a day past their last heartbeat, unless among their account's
+    // newest few (so the newest row stays too).
+    drop("sessions",
+         "last_beat <= ? AND (SELECT n.id FROM sessions n WHERE n.account_id = sessions.account_id AND "
+         "n.id > sessions.id ORDER BY n.id LIMIT 1 OFFSET ?) IS NOT NULL",
+         {before, kSecretsKept - 1});
+    drop("mini_sessions", "issued_at <= ?", {before});
+    drop("sms_codes", "created_at <= ?", {before});
   });
+  return deleted;
 }
 
 std::optional<int> age(const Account& account, double now) {

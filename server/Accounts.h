@@ -3,10 +3,16 @@
 // codes. Used by the account, sub-account and publisher routes. Callers hold
 // the sandbox's work lock (they run inside a route handler or the seeding).
 //
-// A login is one session row, keyed by the SHA-256 of its token. Its signs
-// (the account's and its sub-accounts'), its sign-in secret and the publisher
-// tokens the signs bought carry that key, so ending the session retires them
-// all. Signs, tokens and session ids are stored hashed.
+// A login is one row of `sessions` (integer key): its token, the account's
+// sign and the sign-in secret it handed out, each stored as a SHA-256. The
+// sub-accounts' signs (`signs`) name the session's row, and the publisher
+// tokens the signs bought carry the session's token hash, so ending the
+// session retires them all.
+//
+// Every value handed out begins with the row it belongs to in hex (eight
+// digits or more), followed by 24 random hex digits: a check reads that one
+// row by its key and compares hashes, so a login writes one row appended at
+// the end of its table and no index on random text.
 #pragma once
 
 #include <optional>
@@ -46,7 +52,7 @@ struct NewAccount {
 
 // What a successful login hands out.
 struct LoginGrant {
-  std::string sessionHash;  // key of the session row (SHA-256 of the token)
+  long long sessionId = 0;  // key of the session row
   std::string token;     // "tk": token login and heartbeat
   std::string sign;      // "d": checked by the publisher login
   std::string loginTime; // "e": Unix seconds
@@ -73,13 +79,15 @@ void setPassword(Sandbox& sandbox, long long accountId, std::string_view passwor
 bool checkCredential(Sandbox& sandbox, const Account& account, std::string_view candidate);
 // Spends about as long as checkCredential, for unknown accounts.
 void burnCredentialCheck(Sandbox& sandbox, std::string_view candidate);
-// A new sign-in secret for the account (the newest few stay valid), retired with the session it came with.
-std::string issueSecret(Sandbox& sandbox, long long accountId, std::string_view sessionHash = {});
+// A sign-in secret for the account without a session (registration). A
+// secret works while fewer than five newer sign-ins of its account exist,
+// until its session ends or the password changes.
+std::string issueSecret(Sandbox& sandbox, long long accountId);
 // Starts a session: token, sign and login time, a new sign-in secret.
 LoginGrant grantLogin(Sandbox& sandbox, const Account& account, std::string_view gameId);
 // The login group's success reply for the account.
 Value loginReply(Sandbox& sandbox, const Account& account, const LoginGrant& grant, std::string_view message);
-// The session of a token, when it is live: {token_hash, account_id, login_time, last_beat, game_id}.
+// The session of a token, when it is live: {id, token_hash, account_id, login_time, last_beat, game_id}.
 std::optional<Value> sessionByToken(Sandbox& sandbox, std::string_view token);
 // The newest live session of the account.
 std::optional<Value> liveSession(Sandbox& sandbox, long long accountId);
@@ -88,19 +96,21 @@ std::optional<Value> liveSession(Sandbox& sandbox, long long accountId);
 void endSessions(Sandbox& sandbox, long long accountId);
 // Ends the token's session and retires its signs, its secret and its publisher tokens.
 void endSession(Sandbox& sandbox, std::string_view token);
-// A new sign of the session for that user name (the account's or a sub-account's) and login time.
-std::string signFor(Sandbox& sandbox, long long accountId, std::string_view username, std::string_view loginTime,
-                    std::string_view sessionHash);
+// A new sign of the session for a sub-account's user name (the newest five of a name stay valid).
+std::string signFor(Sandbox& sandbox, long long sessionId, std::string_view username);
 struct SignedLogin {
   long long accountId = 0;
-  std::string sessionHash;
+  std::string sessionHash;  // the session's token hash
 };
 // The login that issued this (username, sign, login time), while the sign is
 // unexpired and its session not ended; nothing otherwise.
 std::optional<SignedLogin> checkSign(Sandbox& sandbox, std::string_view username, std::string_view sign,
                                      std::string_view loginTime);
-// Deletes ended and expired sessions, expired signs and mini sessions, and old SMS codes.
-void prune(Sandbox& sandbox);
+// Deletes up to `batch` rows of each: expired signs, mini sessions and SMS
+// codes, and sessions a day past their last heartbeat (a login stays while
+// it is among its account's five newest: its sign-in secret still counts).
+// The number deleted; *more is set when a table had more than that to delete.
+long long prune(Sandbox& sandbox, long long batch, bool* more);
 
 std::optional<int> age(const Account& account, double now);
 bool isMinor(const Account& account, double now);

@@ -14,7 +14,6 @@
 #include "server/LoginLimits.h"
 #include "server/Routes.h"
 #include "server/Sandbox.h"
-#include "server/Secrets.h"
 
 namespace zentu::sandbox {
 
@@ -277,7 +276,7 @@ Reply heartbeat(Call& call) {
   double now = sandbox.now();
   double credit = now - valueDouble(*session, "last_beat");
   credit = std::clamp(credit, 0.0, sandbox.options().heartbeatCreditSeconds);
-  sandbox.storage().exec("UPDATE sessions SET last_beat = ? WHERE token_hash = ?", {now, sha256Hex(token)});
+  sandbox.storage().exec("UPDATE sessions SET last_beat = ? WHERE id = ?", {now, valueInt(*session, "id")});
   double played = accounts::addPlayTime(sandbox, *account, credit);
   if (accounts::isPlayLimited(*account, now) && played >= sandbox.options().playLimitSeconds) {
     accounts::endSession(sandbox, token);

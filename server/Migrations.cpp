@@ -368,6 +368,35 @@ CREATE INDEX login_log_at ON login_log(at);
       {7, "payment orders listed newest first", R"SQL(
 CREATE INDEX pay_orders_created ON pay_orders(created_at);
 )SQL"},
+      {8, "a login is one row keyed by an integer (token, sign and sign-in secret hashes); sub-account signs "
+          "name it. Logins stored before end: players sign in again", R"SQL(
+DROP TABLE signs;
+DROP TABLE signin_secrets;
+DROP TABLE sessions;
+CREATE TABLE sessions(
+  id INTEGER PRIMARY KEY,
+  account_id INTEGER NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
+  game_id TEXT NOT NULL DEFAULT '',
+  login_time INTEGER NOT NULL,
+  last_beat REAL NOT NULL,
+  ended INTEGER NOT NULL DEFAULT 0,
+  token_hash TEXT NOT NULL,
+  sign_hash TEXT NOT NULL,
+  secret_hash TEXT NOT NULL
+);
+CREATE INDEX sessions_account ON sessions(account_id);
+CREATE INDEX sessions_beat ON sessions(last_beat);
+CREATE TABLE signs(
+  id INTEGER PRIMARY KEY,
+  session_id INTEGER NOT NULL,
+  username TEXT NOT NULL,
+  sign_hash TEXT NOT NULL,
+  issued_at REAL NOT NULL
+);
+CREATE INDEX signs_session ON signs(session_id, username);
+CREATE INDEX signs_issued ON signs(issued_at);
+UPDATE publisher_users SET token_hash = '', session_hash = '';
+)SQL"},
   };
   return steps;
 }

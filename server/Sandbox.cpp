@@ -5,6 +5,7 @@
 
 #include "common/ValueHelpers.h"
 #include "platform/Log.h"
+#include "server/Accounts.h"
 #include "server/Codings.h"
 #include "server/Routes.h"
 
@@ -129,15 +130,25 @@ void Sandbox::log(LogLevel level, std::string_view text) const {
 long long Sandbox::pruneExpired() {
   // Tables whose rows only matter for a while, with their time column.
   static const std::pair<const char*, const char*> kRetained[] = {{"sms_codes", "created_at"}, {"login_log", "at"}};
-  double cutoff = now() - options_.retentionSeconds;
+  double at = now();
+  double cutoff = at - options_.retentionSeconds;
   requestLog_.dropBefore(cutoff);
   long long deleted = 0;
-  WorkLock lock(*this);
-  storage_->transaction([&] {
-    for (const auto& [table, column] : kRetained)
-      deleted += storage_->exec(std::string("DELETE FROM ") + table + " WHERE " + column + " <= ?", {cutoff});
-  });
-  if (deleted > 0) log(LogLevel::Debug, "pruned " + std::to_string(deleted) + " rows past the retention time");
+  bool more = false;
+  {
+    WorkLock lock(*this);
+    storage_->transaction([&] {
+      for (const auto& [table, column] : kRetained) {
+        long long n = storage_->deleteSome(table, std::string(column) + " <= ?", {cutoff}, kPruneBatch);
+        deleted += n;
+        more = more || n >= kPruneBatch;
+      }
+      deleted += accounts::prune(*this, kPruneBatch, &more);
+    });
+  }
+  // A full batch leaves the rest to the next request rather than holding up this one.
+  if (more) nextPrune_.store(at);
+  if (deleted > 0) log(LogLevel::Debug, "pruned " + std::to_string(deleted) + " expired rows");
   return deleted;
 }
 

@@ -87,7 +87,7 @@ struct SandboxOptions {
   std::vector<Switch> switches;
   std::size_t requestLogSize = 200;
   // SMS codes, login records and request-log entries older than this are
-  // deleted (checked at most once a minute of sandbox time, as requests come).
+  // deleted (checked once a minute of sandbox time, as requests come).
   double retentionSeconds = 7 * 86400;
   // Largest request body after gunzip.
   std::size_t maxDecodedBody = 4u << 20;
@@ -126,9 +126,12 @@ class Sandbox {
   // Logs through the platform log when the level is enabled ("sandbox: " prefix).
   void log(LogLevel level, std::string_view text) const;
 
-  // Deletes what is older than the retention time now (requests do it once a
-  // minute of sandbox time). The number of stored rows deleted.
+  // Deletes what is older than the retention time and the sessions, signs and
+  // tokens past their lifetime, at most kPruneBatch rows of each table per
+  // call (requests do it once a minute of sandbox time, or at the next
+  // request while a table had more). The number of stored rows deleted.
   long long pruneExpired();
+  static constexpr long long kPruneBatch = 1000;
 
   // Runs fn with the work lock released when the calling handler holds it
   // (once), so other requests go on meanwhile; fn must touch no shared state

@@ -36,9 +36,16 @@ bool fromHex(const std::string& hex, std::vector<unsigned char>& out) {
   return true;
 }
 
+// SHA-256 fetched once: the legacy EVP_sha256() makes OpenSSL look the
+// algorithm up again on every digest and every PBKDF2 call.
+const EVP_MD* sha256() {
+  static EVP_MD* fetched = EVP_MD_fetch(nullptr, "SHA256", nullptr);
+  return fetched ? fetched : EVP_sha256();
+}
+
 bool derive(std::string_view password, const std::vector<unsigned char>& salt, int iterations, unsigned char* out) {
   return PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()), salt.data(),
-                           static_cast<int>(salt.size()), iterations, EVP_sha256(), 32, out) == 1;
+                           static_cast<int>(salt.size()), iterations, sha256(), 32, out) == 1;
 }
 }  // namespace
 
@@ -73,7 +80,7 @@ void burnPasswordCheck(std::string_view password, int iterations) {
 std::string sha256Hex(std::string_view data) {
   unsigned char out[EVP_MAX_MD_SIZE];
   unsigned int n = 0;
-  EVP_Digest(data.data(), data.size(), out, &n, EVP_sha256(), nullptr);
+  EVP_Digest(data.data(), data.size(), out, &n, sha256(), nullptr);
   return toHex(out, n);
 }
 

@@ -165,6 +165,14 @@ long long Storage::exec(std::string_view sql, const SqlParams& params) {
   return sqlite3_changes64(db_);
 }
 
+long long Storage::deleteSome(std::string_view table, std::string_view condition, SqlParams params, long long limit) {
+  params.emplace_back(limit);
+  std::string t(table);
+  return exec("DELETE FROM " + t + " WHERE rowid IN (SELECT rowid FROM " + t + " WHERE " + std::string(condition) +
+                  " LIMIT ?)",
+              params);
+}
+
 long long Storage::lastInsertId() {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
   return sqlite3_last_insert_rowid(db_);

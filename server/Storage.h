@@ -56,6 +56,9 @@ class Storage {
   // Number of rows changed.
   long long exec(std::string_view sql, const SqlParams& params = {});
   long long lastInsertId();
+  // Deletes at most `limit` rows of `table` matching `condition` (an SQL
+  // expression; `params` fill its placeholders); the number deleted.
+  long long deleteSome(std::string_view table, std::string_view condition, SqlParams params, long long limit);
   // Runs fn inside BEGIN IMMEDIATE / COMMIT (ROLLBACK when it throws, then rethrows).
   void transaction(const std::function<void()>& fn);
   // Deletes every row of every table; the schema stays.

@@ -56,7 +56,7 @@ void addSubAccount(Sandbox& sandbox, const Account& account, const std::string& 
 struct SignedIn {
   Account account;
   std::string loginTime;
-  std::string sessionHash;
+  long long sessionId = 0;
 };
 
 // The picker's rows, each with a new sign of the caller's session.
@@ -78,7 +78,7 @@ Value pickerRows(Sandbox& sandbox, const SignedIn& who, const std::string& gameI
     item["id"] = valueInt(row, "id");
     item["nickname"] = normalized(row, "nickname");
     item["username"] = username;
-    item["sign"] = accounts::signFor(sandbox, account.id, username, who.loginTime, who.sessionHash);
+    item["sign"] = accounts::signFor(sandbox, who.sessionId, username);
     item["login_time"] = who.loginTime;
     item["lasttime"] = valueInt(row, "id") == lastId ? "1" : "0";
     data.push_back(std::move(item));
@@ -92,7 +92,7 @@ std::optional<SignedIn> signedIn(const Call& call, const std::string& username, 
   if (!account) return std::nullopt;
   auto session = accounts::sessionByToken(call.sandbox, callers::bearerToken(call.request));
   if (!session) return std::nullopt;
-  return SignedIn{*account, normalized(*session, "login_time"), normalized(*session, "token_hash")};
+  return SignedIn{*account, normalized(*session, "login_time"), valueInt(*session, "id")};
 }
 
 Reply pickerList(Call& call) {

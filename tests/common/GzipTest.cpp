@@ -148,5 +148,15 @@ TEST(Gzip, ReusedCompressorGivesIdenticalOutput) {
   EXPECT_EQ(compressor.compress("again"), gzip::compress("again")) << "still usable after a refusal";
 }
 
+TEST(Gzip, CompressorAtTheFastestLevelRoundTripsAcrossReuse) {
+  gzip::Compressor fastest(1);
+  for (std::size_t n : {1u, 2048u, 20480u, 100u}) {
+    std::string data = text(n);
+    auto coded = fastest.compress(data);
+    ASSERT_TRUE(coded.has_value()) << n;
+    EXPECT_EQ(gzip::uncompress(*coded), data) << n;
+  }
+}
+
 }  // namespace
 }  // namespace zentu

@@ -5,6 +5,7 @@
 #include "SandboxFixture.h"
 #include "common/ValueHelpers.h"
 #include "server/IdNumber.h"
+#include "server/Secrets.h"
 
 using namespace zentu;
 using namespace zentu::sandbox;
@@ -84,7 +85,10 @@ TEST(AccountLogin, PasswordsAndSecretsAreStoredOnlyAsSaltedHashes) {
   for (const Value& r : f.sandbox().storage().query("SELECT * FROM accounts")) {
     EXPECT_EQ(r.dump().find("sandbox123"), std::string::npos);
   }
-  EXPECT_EQ(f.sandbox().storage().queryOne("SELECT COUNT(*) AS n FROM signin_secrets WHERE hash = ?", {secret})->at("n"), 0);
+  for (const Value& r : f.sandbox().storage().query("SELECT * FROM sessions")) {
+    EXPECT_EQ(r.dump().find(secret.substr(8)), std::string::npos);
+  }
+  EXPECT_EQ(f.sandbox().storage().queryOne("SELECT COUNT(*) AS n FROM sessions WHERE secret_hash = ?", {sha256Hex(secret)})->at("n"), 1);
 }
 
 TEST(AccountLogin, RegistrationRepliesAndRules) {

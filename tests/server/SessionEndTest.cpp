@@ -1,16 +1,20 @@
 // Signs, secrets and tokens that end: after logout, after a password reset
-// and after their lifetime, nothing a login handed out still signs in.
+// and after their lifetime, nothing a login handed out still signs in; a
+// value altered or pieced together from two logins names none; rows past
+// their lifetime are deleted in batches.
 // Guessing bounded: SMS codes burn after wrong tries and are sent at a
 // limited rate; password tries wait longer after repeated failures (on the
 // sandbox's clock). Admin reads and the payment apps' endpoints answer only
 // their own loopback host and origin.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
 #include <functional>
 
 #include "SandboxFixture.h"
 #include "common/ValueHelpers.h"
+#include "server/Accounts.h"
 #include "server/Callers.h"
 #include "server/CommandLine.h"
 #include "server/Orders.h"
@@ -120,6 +124,100 @@ TEST(SessionEnd, ASignExpiresADayAfterItWasIssuedEvenWhileTheSessionBeats) {
   f.publisherSession = h.publisherToken;
   EXPECT_EQ(*f.publisher("/sdkstandard/pay/indexnew", {{"username", h.publisherUser}, {"cporderid", "c"}, {"amount", "6"}}),
             (Value{{"a", 0}, {"b", kSessionGone}}));
+}
+
+TEST(SessionEnd, AlteredOrPiecedTogetherValuesSignNothingIn) {
+  SandboxOptions options;
+  options.loginFreeFailures = options.loginFreeFailuresPerAddress = 100;  // the forged secrets are failed logins
+  SandboxFixture f(Via::Direct, options);
+  Handed mine = signIn(f);
+  Handed other = signIn(f);  // a second login of the same account: its values name another row
+  auto tokenWorks = [&](const std::string& token) {
+    f.channelSession = token;
+    return f.channel("Ttbpay/getTTB", {{"b", "adult01"}})->at("z") == 1;
+  };
+  auto signWorks = [&](const std::string& user, const std::string& sign, const std::string& time) {
+    Value extras = {{"username", user}, {"sign", sign}, {"logintime", time}};
+    return f.publisher("/sdkstandard/login/index", {{"extrasparams", extras.dump()}, {"gameid", "1001"}})->at("a") == 1;
+  };
+  auto secretWorks = [&](const std::string& secret) { return f.login("adult01", secret)["z"] == 1; };
+  struct Kind {
+    const char* name;
+    std::string value, others;
+    std::function<bool(const std::string&)> works;
+  } kinds[] = {
+      {"token", mine.token, other.token, tokenWorks},
+      {"sign", mine.sign, other.sign, [&](const std::string& v) { return signWorks("adult01", v, mine.loginTime); }},
+      {"sub-account sign", mine.subSign, other.subSign,
+       [&](const std::string& v) { return signWorks(mine.subName, v, mine.subTime); }},
+      {"sign-in secret", mine.secret, other.secret, secretWorks},
+  };
+  for (const Kind& k : kinds) {
+    SCOPED_TRACE(k.name);
+    std::string flipped = k.value;
+    flipped.back() = flipped.back() == '0' ? '1' : '0';
+    std::string upper = k.value;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    std::vector<std::pair<const char*, std::string>> forged = {
+        {"last digit changed", flipped},
+        {"another login's row with this login's digits", k.others.substr(0, 8) + k.value.substr(8)},
+        {"this login's row with another login's digits", k.value.substr(0, 8) + k.others.substr(8)},
+        {"row only", k.value.substr(0, 8)},
+        {"one digit more", k.value + "0"},
+        {"row zero", "00000000" + k.value.substr(8)},
+        {"empty", ""},
+    };
+    if (upper != k.value) forged.emplace_back("upper case", upper);
+    for (const auto& [how, value] : forged) EXPECT_FALSE(k.works(value)) << how;
+    EXPECT_TRUE(k.works(k.value)) << "the value itself";
+  }
+}
+
+// Rows a count of by table.
+long long rows(SandboxFixture& f, const std::string& table) {
+  return valueInt(*f.sandbox().storage().queryOne("SELECT COUNT(*) AS n FROM " + table), "n");
+}
+
+TEST(Pruning, LoginsSignsAndTokensADayOldAreDeletedSaveEachAccountsNewestFiveLogins) {
+  SandboxFixture f(Via::Direct, withSmsCode());
+  Handed first = signIn(f);
+  for (int i = 0; i < 6; ++i) ASSERT_EQ(f.login("adult01")["z"], 1);
+  ASSERT_EQ(f.plain("Sdkhome/yzm", {{"sj", "13900000009"}, {"type", "8"}})->at("a"), 1);
+  ASSERT_EQ(f.publisher("/sdkmini/login/dologin", {{"z", "mini01"}, {"b", "sandbox123"}})->at("z"), 1);
+  EXPECT_EQ(rows(f, "sessions"), 7);
+  EXPECT_GT(rows(f, "signs"), 0);
+  EXPECT_EQ(rows(f, "mini_sessions"), 1);
+  EXPECT_EQ(rows(f, "sms_codes"), 1);
+  f.advance(86400 - 60);
+  ASSERT_EQ(f.login("minor01")["z"], 1);  // within the day: nothing goes
+  EXPECT_EQ(rows(f, "sessions"), 8);
+  EXPECT_GT(rows(f, "signs"), 0);
+  f.advance(121);
+  ASSERT_EQ(f.login("minor01")["z"], 1);  // the first request a minute later prunes
+  EXPECT_EQ(rows(f, "signs"), 0);
+  EXPECT_EQ(rows(f, "mini_sessions"), 0);
+  EXPECT_EQ(rows(f, "sms_codes"), 0);
+  // adult01's five newest logins stay, their sign-in secrets still counting; minor01's two are young.
+  EXPECT_EQ(rows(f, "sessions"), 7);
+  EXPECT_EQ(valueInt(*f.sandbox().storage().queryOne("SELECT MIN(id) AS n FROM sessions"), "n"), 3);
+  EXPECT_EQ(f.login("adult01", first.secret)["z"], 0);
+}
+
+TEST(Pruning, ABacklogGoesInBatchesOverTheFollowingRequests) {
+  SandboxFixture f;
+  Sandbox& s = f.sandbox();
+  Account adult = *accounts::byName(s, "adult01");
+  long long total = Sandbox::kPruneBatch + 10;
+  s.storage().transaction([&] {
+    for (long long i = 0; i < total; ++i) accounts::grantLogin(s, adult, "1001");
+  });
+  f.advance(86400 + 60);
+  ASSERT_EQ(f.login("minor01")["z"], 1);
+  EXPECT_EQ(rows(f, "sessions"), total - Sandbox::kPruneBatch + 1) << "one batch, then the login";
+  ASSERT_EQ(f.login("minor01")["z"], 1);
+  EXPECT_EQ(rows(f, "sessions"), 5 + 2) << "the rest at once on the next request: adult01's newest five stay";
+  ASSERT_EQ(f.login("minor01")["z"], 1);
+  EXPECT_EQ(rows(f, "sessions"), 5 + 3);
 }
 
 TEST(SmsGuessing, ACodeBurnsAfterFiveWrongTries) {
