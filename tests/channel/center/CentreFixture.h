@@ -1,7 +1,8 @@
 // The user centre as a player reaches it: signed in through the login card
 // against the in-process sandbox on the manual clock (LoginRoad), then a tap
-// on the floating assistant. A centre left open is left the way a player
-// leaves it before the world is reset.
+// on the floating assistant. Images load from the sandbox's addresses through
+// the image pipeline, as after the channel start-up. A centre left open is left
+// the way a player leaves it before the world is reset.
 #pragma once
 
 #include <memory>
@@ -10,6 +11,7 @@
 #include "channel/center/PyxHelperBtn.h"
 #include "channel/center/QNSuTabBarVC.h"
 #include "channel/center/QNSuUserVC.h"
+#include "common/image/ImagePipeline.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/Window.h"
@@ -20,6 +22,10 @@ namespace zentu::test {
 
 class UserCentre : public LoginRoad {
  protected:
+  void SetUp() override {
+    LoginRoad::SetUp();
+    ImagePipeline::install();
+  }
   void TearDown() override {
     auto window = PyxHelperBtn::shared()->keyWindow();
     auto root = window ? window->rootViewController() : nullptr;

@@ -128,6 +128,8 @@ TEST_F(CommentBoard, OpensByPopularityAndSortsByTimeOnChoice) {
 TEST_F(CommentBoard, RowsShowTheirBadgesByLevelVipAndPaypic) {
   auto board = openBoard();
   ASSERT_NE(board, nullptr);
+  play(0.5);  // the badges' images
+  driver::screenshotOfTest("badges");
   bool sawLevel = false, sawNoLevel = false, sawVip = false, sawNoVip = false;
   for (long row = 0; row < static_cast<long>(board->dataSource().size()); ++row) {
     auto c = cell(*board, row);
@@ -142,6 +144,7 @@ TEST_F(CommentBoard, RowsShowTheirBadgesByLevelVipAndPaypic) {
     EXPECT_EQ(parts->payBadge()->isHidden(), m.paypic.empty());
     if (!m.paypic.empty()) {
       EXPECT_NE(m.paypicURL().find("/sandbox/static/"), std::string::npos);
+      EXPECT_NE(parts->payBadge()->image(), nullptr) << "loaded from the sandbox";
       const double vipX = parts->vipBadge()->frame().origin.x;
       EXPECT_EQ(parts->payBadge()->frame().origin.x, vipX + (m.vippic.empty() ? 5 : 60));
     }
@@ -151,6 +154,13 @@ TEST_F(CommentBoard, RowsShowTheirBadgesByLevelVipAndPaypic) {
     (m.vippic.empty() ? sawNoVip : sawVip) = true;
   }
   EXPECT_TRUE(sawLevel && sawNoLevel && sawVip && sawNoVip) << "the seeded page mixes every badge state";
+  for (long row = 0; row < static_cast<long>(board->dataSource().size()); ++row) {
+    if (board->modelAt(static_cast<std::size_t>(row))->vippic.empty()) continue;
+    board->tableView()->scrollToRow(ui::IndexPath::forRow(row), ui::TableViewScrollPosition::Top, false);
+    play(0.5);
+    driver::screenshotOfTest("vip-row");
+    break;
+  }
 
   // The badges open the title-level page; the banner the comment rules.
   auto nav = centre->selectedViewController();
