@@ -7,6 +7,7 @@
 #include "channel/core/QNRequest.h"
 #include "channel/core/QNServerConfig.h"
 #include "channel/core/ShareVale.h"
+#include "channel/pay/QNBaseNav.h"
 #include "channel/pay/QNCouponsCell.h"
 #include "channel/pay/QNCouponsVC.h"
 #include "channel/pay/QNPayCell.h"
@@ -16,7 +17,6 @@
 #include "channel/ui/PyxMessage.h"
 #include "channel/ui/PyxWindowManager.h"
 #include "channel/ui/QNLayouts.h"
-#include "channel/ui/QNNavigationController.h"
 #include "channel/ui/QNProgressHUD.h"
 #include "common/FormEncoding.h"
 #include "common/StringUtils.h"
@@ -34,7 +34,6 @@ namespace zentu {
 
 namespace {
 constexpr const char* kViewDestroyedNotification = "kQNSDKNotiViewDestoryed";
-constexpr const char* kBoxFanliPath = "fanliURL";
 constexpr long kNavBarExtraTag = 10001;
 const ui::Color kBackground = ui::Color::rgba(0.98039, 0.98039, 0.98039, 1);
 const ui::Color kAccent = ui::Color::hex("#6137E7");
@@ -78,8 +77,7 @@ void QNPayVC::loadToPayVCWithroleid(const QNScreenLinks::PayOrder& order, Succes
   vc->successBlock_ = std::move(success);
   vc->failedBlock_ = std::move(faild);
 
-  auto nav = QNNavigationController::make(vc);
-  nav->setModalPresentationStyle(ui::ModalPresentationStyle::FullScreen);
+  auto nav = QNBaseNav::make(vc);
   auto window = ui::Window::create(ui::Screen::bounds());
   window->setBackgroundColor(ui::Color::whiteColor());
   auto root = std::make_shared<ui::ViewController>();
@@ -477,7 +475,7 @@ std::shared_ptr<QNPayNoticeView> QNPayVC::noticeView() {
     noticeView_->setBackGameBlock(leave);
     noticeView_->setJumpBoxBlock([leave](bool success) {
       auto& app = Application::shared();
-      const std::string box = std::string(GameBoxPushURL) + kBoxFanliPath;
+      const std::string box = std::string(GameBoxPushURL) + goToBoxFanli;
       if (app.canOpenURL(box)) {
         app.openURL(box);
       } else {

@@ -1,6 +1,6 @@
 // QNPayVC: the pay sheet "充值中心". Opened for one order by
 // loadToPayVCWithroleid in a full-screen window of its own (the interface
-// level and tag of PyxWindowManager), inside a QNNavigationController.
+// level and tag of PyxWindowManager), inside a QNBaseNav.
 //
 // It lists the pay ways the server offers for the amount (GetPayWayURL), shows
 // the full price struck through and the price to pay, lets the player pick a
@@ -60,6 +60,8 @@ class QNPayVC : public QNBaseVC,
   static constexpr const char* kPayTitle = "立即支付";
   static constexpr const char* kNoPayWay = "暂无可用的支付方式";
   static constexpr long kCoverTag = 10002;
+  // The box app's page of rebates, after GameBoxPushURL.
+  static constexpr const char* goToBoxFanli = "fanliURL";
 
   // Opens the sheet for the order (see the file comment).
   static void loadToPayVCWithroleid(const QNScreenLinks::PayOrder& order, SuccessBlock success, FailedBlock faild);
@@ -100,9 +102,19 @@ class QNPayVC : public QNBaseVC,
   long selectedIndex() const { return selectedIndex_; }
   const std::string& realMoney() const { return realMoney_; }
   const std::string& money() const { return money_; }
+  const std::string& roleId() const { return roleId_; }
+  const std::string& serviceId() const { return serviceId_; }
+  const std::string& cpExtend() const { return cpExtend_; }
+  const std::string& productName() const { return productName_; }
+  const std::string& productDesc() const { return productDesc_; }
+  const std::string& sign() const { return sign_; }
+  const SuccessBlock& successBlock() const { return successBlock_; }
+  const FailedBlock& failedBlock() const { return failedBlock_; }
   const std::optional<std::string>& couponsId() const { return couponsId_; }
   std::shared_ptr<ui::Window> keyWindow() const { return keyWindow_; }
   std::shared_ptr<ui::TableView> tableView() const { return tableView_; }
+  // The pay-way list's height: rows x 50.
+  double tableViewH() const { return tableViewH_; }
   std::shared_ptr<ui::Button> couponBtn() const { return couponBtn_; }
   std::shared_ptr<ui::Button> payBtn() const { return payBtn_; }
   std::shared_ptr<ui::Label> productNameL() const { return productNameL_; }

@@ -135,10 +135,10 @@ void QNSuPtbVC::viewDidLoad() {
       },
       ui::kControlEventTouchUpInside);
   root->addSubview(pay);
-  initUI();
+  _initUI();
 }
 
-void QNSuPtbVC::initUI() {
+void QNSuPtbVC::_initUI() {
   auto first = std::dynamic_pointer_cast<ui::Button>(priceView_->viewWithTag(kFirstPriceTag));
   mark(first, true);
   iconView_->setImageWithURL(normalized(dataDic_, "avatar"), sdkImageNamed("qn_noPic.png"));
@@ -148,8 +148,6 @@ void QNSuPtbVC::initUI() {
   alipayBtn_->setSelected(true);
   alipayIcon_->setImage(sdkImageNamed("zol_pay_btnSelectedBg.png"));
   wxIcon_->setImage(sdkImageNamed("zol_pay_btnNormalBg.png"));
-  alipayIcon_->setBackgroundColor(kChosen);
-  wxIcon_->setBackgroundColor(kGrey);
   money_ = pricesArr_[0];
   priceBtn_ = first;
   paySuccess();
@@ -194,8 +192,6 @@ void QNSuPtbVC::payTypeBtnClick(const std::shared_ptr<ui::Button>& button) {
   const bool ali = button == alipayBtn_;
   alipayIcon_->setImage(sdkImageNamed(ali ? "zol_pay_btnSelectedBg.png" : "zol_pay_btnNormalBg.png"));
   wxIcon_->setImage(sdkImageNamed(ali ? "zol_pay_btnNormalBg.png" : "zol_pay_btnSelectedBg.png"));
-  alipayIcon_->setBackgroundColor(ali ? kChosen : kGrey);
-  wxIcon_->setBackgroundColor(ali ? kGrey : kChosen);
   nowBtn_ = button;
 }
 

@@ -55,12 +55,21 @@ class QNSuPtbVC : public ui::ViewController, public ui::TextFieldDelegate {
   std::shared_ptr<ui::Label> ptbL() const { return ptbL_; }
   std::shared_ptr<ui::Label> nameL() const { return nameL_; }
   std::shared_ptr<ui::TextField> priceF() const { return priceF_; }
+  // The selection marks of the two pay ways and the panels.
+  std::shared_ptr<ui::ImageView> alipayIcon() const { return alipayIcon_; }
+  std::shared_ptr<ui::ImageView> wxIcon() const { return wxIcon_; }
+  std::shared_ptr<ui::View> aliView() const { return aliView_; }
+  std::shared_ptr<ui::View> wxView() const { return wxView_; }
+  std::shared_ptr<ui::View> moneyView() const { return moneyView_; }
+  std::shared_ptr<ui::View> priceView() const { return priceView_; }  // the six amount buttons
+  // The panels' corners and shadows have been set (on the first layout).
+  bool isLayout() const { return isLayout_; }
 
   void textFieldDidBeginEditing(ui::TextField& field) override;
   bool textFieldShouldReturn(ui::TextField& field) override;
 
  private:
-  void initUI();
+  void _initUI();
   std::weak_ptr<QNSuPtbVC> weakSelf();
 
   bool isLayout_ = false;

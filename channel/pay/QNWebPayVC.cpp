@@ -1,6 +1,7 @@
 #include "channel/pay/QNWebPayVC.h"
 
 #include "channel/core/QNServerConfig.h"
+#include "channel/pay/QNWebProgressLayer.h"
 #include "common/FormEncoding.h"
 #include "platform/Application.h"
 #include "platform/Log.h"
@@ -46,6 +47,17 @@ std::shared_ptr<ui::ActivityIndicatorView> QNWebPayVC::avi() {
   return avi_;
 }
 
+std::shared_ptr<QNWebProgressLayer> QNWebPayVC::progressLayer() {
+  if (!progressLayer_) progressLayer_ = QNWebProgressLayer::make(contentTop());
+  return progressLayer_;
+}
+
+void QNWebPayVC::viewWillLayoutSubviews() {
+  QNBaseVC::viewWillLayoutSubviews();
+  auto line = progressLayer();
+  line->setFrame(ui::Rect(0, contentTop(), line->width(), QNWebProgressLayer::kHeight));
+}
+
 void QNWebPayVC::viewDidLoad() {
   QNBaseVC::viewDidLoad();
   std::weak_ptr<QNWebPayVC> weak = std::static_pointer_cast<QNWebPayVC>(shared_from_this());
@@ -54,6 +66,7 @@ void QNWebPayVC::viewDidLoad() {
   });
   view()->setBackgroundColor(ui::Color::whiteColor());
   view()->addSubview(webView());
+  view()->addSubview(progressLayer());
   loadUrl();
 }
 
@@ -83,17 +96,25 @@ void QNWebPayVC::decidePolicyForNavigationAction(ui::WebView&, const ui::Navigat
     return;
   }
   decisionHandler(ui::NavigationActionPolicy::Cancel);
+  progressLayer()->finishedLoad();  // the page hands over to the app: nothing more loads here
   auto& app = Application::shared();
   if (app.canOpenURL(url)) app.openURL(url);
 }
 
-void QNWebPayVC::didStartProvisionalNavigation(ui::WebView&) { logLine("开始加载"); }
+void QNWebPayVC::didStartProvisionalNavigation(ui::WebView&) {
+  logLine("开始加载");
+  progressLayer()->startLoad();
+}
 
-void QNWebPayVC::didFinishNavigation(ui::WebView&) { avi()->stopAnimating(); }
+void QNWebPayVC::didFinishNavigation(ui::WebView&) {
+  avi()->stopAnimating();
+  progressLayer()->finishedLoad();
+}
 
 void QNWebPayVC::didFailNavigation(ui::WebView&, const ui::WebError& error) {
   logLine("加载失败 " + error.message);
   avi()->stopAnimating();
+  progressLayer()->finishedLoad();
 }
 
 }  // namespace zentu

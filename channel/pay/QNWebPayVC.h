@@ -6,7 +6,8 @@
 // address is escaped and requested with the "Referer" header RefererURL().
 // Every navigation is allowed, except that addresses whose scheme holds
 // "weixin" or "alipay" are handed to the platform's URL opening (a page
-// cannot open another app itself).
+// cannot open another app itself). A QNWebProgressLayer under the bar shows
+// the loading.
 // Main-queue only; owned by its navigation controller.
 #pragma once
 
@@ -22,6 +23,7 @@ namespace zentu {
 namespace ui {
 class ActivityIndicatorView;
 }
+class QNWebProgressLayer;
 
 class QNWebPayVC : public QNBaseVC, public ui::WebViewNavigationDelegate {
  public:
@@ -46,12 +48,14 @@ class QNWebPayVC : public QNBaseVC, public ui::WebViewNavigationDelegate {
 
   std::shared_ptr<ui::WebView> webView();
   std::shared_ptr<ui::ActivityIndicatorView> avi();
+  std::shared_ptr<QNWebProgressLayer> progressLayer();
 
   void decidePolicyForNavigationAction(ui::WebView& webView, const ui::NavigationAction& action,
                                        std::function<void(ui::NavigationActionPolicy)> decisionHandler) override;
   void didStartProvisionalNavigation(ui::WebView& webView) override;
   void didFinishNavigation(ui::WebView& webView) override;
   void didFailNavigation(ui::WebView& webView, const ui::WebError& error) override;
+  void viewWillLayoutSubviews() override;
 
  private:
   bool isGFWXH5_ = false;
@@ -59,6 +63,7 @@ class QNWebPayVC : public QNBaseVC, public ui::WebViewNavigationDelegate {
   Callback webViewCallBack_;
   std::shared_ptr<ui::WebView> webView_;
   std::shared_ptr<ui::ActivityIndicatorView> avi_;
+  std::shared_ptr<QNWebProgressLayer> progressLayer_;
   ScopedObserver activeObserver_;
 };
 

@@ -2,6 +2,8 @@
 // server's verdict for this amount and pay way, a chosen coupon changes the
 // price through the price check, changing the way drops it, a refused price
 // check drops it, and a coupon worth the whole amount settles the order at once.
+#include <algorithm>
+
 #include "tests/channel/pay/PayRoadFixture.h"
 
 namespace zentu::test {
@@ -52,9 +54,14 @@ class CouponsTest : public PayRoadTest {
     auto cell = row(name);
     ASSERT_TRUE(cell) << name;
     ASSERT_TRUE(driver::tap(cell->btn()));
+    ASSERT_TRUE(transport->settleReplies());
+    shownOnReply = driver::visibleTexts();  // a toast fades 0.3 s after it shows
     driver::advance(1);
-    MainQueue::main().runUntil([] { return false; }, 0.5);
   }
+  bool shownAfterChoice(const std::string& text) const {
+    return std::find(shownOnReply.begin(), shownOnReply.end(), text) != shownOnReply.end();
+  }
+  std::vector<std::string> shownOnReply;
 };
 
 TEST_F(CouponsTest, ThePickerShowsWhichCouponsTheServerAllowsForTheAmountAndWay) {
@@ -126,7 +133,7 @@ TEST_F(CouponsTest, AChosenCouponSetsThePriceAndChangingTheWayOrARefusalDropsIt)
   sb->storage().exec("UPDATE user_coupons SET status = 2 WHERE coupon_id = (SELECT id FROM coupons WHERE name = ?)",
                      {std::string("活动赠券3")});
   choose("活动赠券3");
-  EXPECT_NE(driver::findByText("抵扣券已使用"), nullptr);
+  EXPECT_TRUE(shownAfterChoice("抵扣券已使用"));
   EXPECT_FALSE(sheet->couponsId());
   EXPECT_EQ(sheet->couponBtn()->currentTitle(), QNPayVC::kCouponTitle);
   EXPECT_EQ(sheet->realMoneyL()->text(), "¥12.00");

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include "channel/QNSdkInitUtil.h"
 #include "channel/QuenorSDK.h"
 #include "channel/core/QNLoginAPI.h"
@@ -19,6 +21,7 @@
 #include "channel/pay/QNWebPayVC.h"
 #include "channel/ui/QNNavigationController.h"
 #include "common/BodyCoding.h"
+#include "common/image/ImagePipeline.h"
 #include "common/ValueHelpers.h"
 #include "platform/Application.h"
 #include "platform/Device.h"
@@ -42,7 +45,8 @@ using sandbox::apps::AppAction;
 
 constexpr const char* kPlayer = "adult01";
 
-// The SDK's transport; requests to a path can be made to fail as a dropped connection would.
+// The SDK's transport, counting the requests in flight; requests to a path can be
+// made to fail as a dropped connection would.
 class DroppingTransport final : public HttpTransport {
  public:
   explicit DroppingTransport(std::shared_ptr<HttpTransport> inner) : inner_(std::move(inner)) {}
@@ -55,9 +59,21 @@ class DroppingTransport final : public HttpTransport {
       completion(std::move(r));
       return;
     }
-    inner_->send(std::move(request), std::move(completion), std::move(decode));
+    ++inFlight;
+    inner_->send(
+        std::move(request),
+        [this, completion = std::move(completion)](HttpResponse response) {
+          completion(std::move(response));
+          --inFlight;
+        },
+        std::move(decode));
+  }
+  // Waits until every reply sent for so far has been handled.
+  bool settleReplies() {
+    return MainQueue::main().runUntil([this] { return inFlight == 0; }, 20.0);
   }
   std::string dropPath;  // main queue only
+  std::atomic<int> inFlight{0};
 
  private:
   std::shared_ptr<HttpTransport> inner_;
@@ -100,6 +116,7 @@ class PayRoadTest : public ::testing::Test {
         std::make_shared<CurlTransport>());
 
     QNSdkInitUtil::wireScreenLinks();
+    ImagePipeline::install();  // as the start-up does: pictures by address load through it
     game = ui::Window::create();
     game->setRootViewController(std::make_shared<ui::ViewController>());
     game->makeKeyAndVisible();
@@ -123,6 +140,7 @@ class PayRoadTest : public ::testing::Test {
         [&](const LoginResult& r) {
           ShareVale::sharedInstance().setUserName(r.userName);
           Value extras = {{"username", r.userName}, {"sign", r.sign}, {"logintime", r.sinceTime}};
+          channelLogin = extras;
           Value pub = publisher("/sdkstandard/login/index",
                                 {{"extrasparams", extras.dump()}, {"gameid", "1001"}, {"channelname", "sandbox"}});
           publisherSession = normalized(pub["c"], "token");
@@ -184,6 +202,10 @@ class PayRoadTest : public ::testing::Test {
         "r1", amount, "s1", product, "一袋钻石", order.sign, order.id,
         [this](const std::string& message, const std::string&) { outcomes.push_back({true, 0, message}); },
         [this](const std::string& message, int code, const std::string&) { outcomes.push_back({false, code, message}); });
+    return waitForSheet();
+  }
+  // The open sheet once it shows its pay ways.
+  static std::shared_ptr<QNPayVC> waitForSheet() {
     std::shared_ptr<QNPayVC> sheet;
     EXPECT_TRUE(MainQueue::main().runUntil(
         [&] {
@@ -239,6 +261,7 @@ class PayRoadTest : public ::testing::Test {
   std::vector<sandbox::apps::AppReturn> returns;
   std::shared_ptr<ui::Window> game;
   std::string publisherSession, publisherUser;
+  Value channelLogin;  // what the channel login hands the game: username, sign, logintime
   Order order;
   std::vector<Outcome> outcomes;
 };

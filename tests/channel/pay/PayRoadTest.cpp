@@ -5,6 +5,9 @@
 // outcome that agrees with the sandbox's order state.
 #include "tests/channel/pay/PayRoadFixture.h"
 
+#include "channel/pay/QNPayCell.h"
+#include "platform/ui/ImageView.h"
+
 namespace zentu::test {
 namespace {
 
@@ -63,6 +66,15 @@ TEST_F(PayRoadTest, BackButtonLeavesWithoutOutcomeAndASecondPayOpensAgain) {
   ASSERT_TRUE(sheet);
   EXPECT_EQ(sheet->realMoneyL()->text(), "¥6.00");
   EXPECT_EQ(sheet->moneyL()->attributedText()->string(), "¥6.00");
+  EXPECT_EQ(sheet->tableViewH(), 5 * QNPayCell::kRowHeight);
+  // Each way's icon comes from its address through the image pipeline.
+  ASSERT_TRUE(MainQueue::main().runUntil([] { return ImagePipeline::shared().pendingCount() == 0; }, 20.0));
+  MainQueue::main().runUntilIdle();
+  auto cells = driver::findAll<QNPayCell>();
+  ASSERT_EQ(cells.size(), 5u);
+  for (const auto& cell : cells) {
+    EXPECT_NE(cell->iconView()->image(), nullptr) << normalized(cell->dic(), "paytype");
+  }
   driver::screenshotOfTest("sheet");
 
   // A second pay while the sheet is open is only logged.

@@ -3,6 +3,9 @@
 // paid top-up, and a replayed Alipay return raises nothing.
 #include "tests/channel/pay/PayRoadFixture.h"
 
+#include "channel/pay/QNWebProgressLayer.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/TextField.h"
 
 namespace zentu::test {
@@ -39,6 +42,13 @@ TEST_F(TopUpTest, AlipayTopUpRaisesTheBalanceOnceAndAReplayedReturnRaisesNothing
   auto screen = openTopUp();
   ASSERT_TRUE(screen);
   EXPECT_EQ(balanceShown(screen, "500.0"), "500.0");
+  EXPECT_TRUE(screen->isLayout()) << "the panels got their corners and shadows";
+  for (const auto& panel : {screen->moneyView(), screen->aliView(), screen->wxView()}) {
+    EXPECT_EQ(panel->cornerRadius(), 5);
+  }
+  for (long tag = QNSuPtbVC::kFirstPriceTag; tag < QNSuPtbVC::kFirstPriceTag + 6; ++tag) {
+    EXPECT_NE(screen->priceView()->viewWithTag(tag), nullptr) << tag;
+  }
   driver::screenshotOfTest("page");
   ASSERT_TRUE(driver::tapText("30元"));
   ASSERT_TRUE(driver::tapText(QNSuPtbVC::kPayTitle));
@@ -58,8 +68,12 @@ TEST_F(TopUpTest, WeChatPageCarriesTheRefererAndItsReturnRefreshesTheBalance) {
   auto screen = openTopUp();
   ASSERT_TRUE(screen);
   balanceShown(screen, "500.0");
+  EXPECT_EQ(screen->alipayIcon()->image()->name(), "zol_pay_btnSelectedBg.png");
   ASSERT_TRUE(driver::tap(screen->wxBtn()));
   EXPECT_EQ(screen->nowBtn(), screen->wxBtn());
+  // The marks swap: the chosen way shows the selected picture.
+  EXPECT_EQ(screen->wxIcon()->image()->name(), "zol_pay_btnSelectedBg.png");
+  EXPECT_EQ(screen->alipayIcon()->image()->name(), "zol_pay_btnNormalBg.png");
   ASSERT_TRUE(driver::typeText(screen->priceF(), "12.34"));
   EXPECT_FALSE(screen->priceBtn());
   apps->setSwitchesApplication(false);  // the player stays on the page until the test brings the game back
@@ -78,6 +92,10 @@ TEST_F(TopUpTest, WeChatPageCarriesTheRefererAndItsReturnRefreshesTheBalance) {
   ASSERT_FALSE(page->webView()->fetchedRequests().empty());
   EXPECT_EQ(page->webView()->fetchedRequests().front().valueForHeader("Referer"), RefererURL());
   EXPECT_EQ(returns.back().state, "paid");
+  // The cashier handed over to the app: the loading line ran out and went.
+  EXPECT_EQ(page->progressLayer()->superview(), page->view());
+  EXPECT_FALSE(page->progressLayer()->isLoading());
+  EXPECT_TRUE(page->progressLayer()->isHidden());
 
   NotificationCenter::defaultCenter().post(kApplicationDidBecomeActiveNotification);
   driver::advance(1);
