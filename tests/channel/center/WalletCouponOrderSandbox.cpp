@@ -18,6 +18,7 @@
 #include "channel/core/ShareVale.h"
 #include "channel/pay/QNSuPtbVC.h"
 #include "channel/pay/QNWebPayVC.h"
+#include "channel/ui/QNProgressHUD.h"
 #include "common/ValueHelpers.h"
 #include "platform/Application.h"
 #include "platform/Device.h"
@@ -141,6 +142,17 @@ TEST_F(CentrePages, TheWalletRefusesABadAmountAndPaysTypedAmountsThroughTheWeCha
   EXPECT_TRUE(shows(QNSuWalletVC::kBadAmount));
   EXPECT_EQ(transport->calls("Wallet/pay"), orders);
   driver::screenshotOfTest("bad-amount");
+  play(3);
+
+  // A number the server refuses: its word is shown and the progress goes away.
+  wallet->priceF()->setText("");
+  ASSERT_TRUE(driver::typeText(wallet->priceF(), "0"));
+  ASSERT_TRUE(driver::tapText(QNSuWalletVC::kPayTitle));
+  settle();
+  EXPECT_EQ(transport->calls("Wallet/pay"), orders + 1);
+  EXPECT_TRUE(shows("请输入有效金额"));
+  EXPECT_EQ(QNProgressHUD::forView(wallet->view()), nullptr);
+  EXPECT_TRUE(returns.empty());
 
   // A preset after typing clears the typed text.
   ASSERT_TRUE(driver::tapText("50元"));
