@@ -58,7 +58,11 @@ void recordFailure(Sandbox& sandbox, const std::string& account, const std::stri
 }
 
 void recordSuccess(Sandbox& sandbox, const std::string& account) {
-  sandbox.storage().exec("DELETE FROM login_failures WHERE key = ?", {account});
+  // Most logins have no failures to clear: a read costs less than a write that changes nothing.
+  Storage& db = sandbox.storage();
+  if (db.queryOne("SELECT 1 AS x FROM login_failures WHERE key = ?", {account})) {
+    db.exec("DELETE FROM login_failures WHERE key = ?", {account});
+  }
 }
 
 }  // namespace zentu::sandbox::loginLimits

@@ -191,7 +191,7 @@ void Storage::transaction(const std::function<void()>& fn) {
     --depth_;
     return;
   }
-  execScript("BEGIN IMMEDIATE");
+  exec("BEGIN IMMEDIATE");  // prepared once, like COMMIT
   depth_ = 1;
   try {
     fn();
@@ -202,7 +202,7 @@ void Storage::transaction(const std::function<void()>& fn) {
   }
   depth_ = 0;
   try {
-    execScript("COMMIT");
+    exec("COMMIT");
   } catch (...) {
     sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     throw;

@@ -12,6 +12,7 @@
 //                       cpp-httplib (a thread per connection, blocking reads)
 //   Handler         the request handler called in process (no HTTP), one thread,
 //                   with the file database and with an in-memory one
+//   WalBytesPerLogin  write-ahead-log bytes one login adds, fresh and filled
 //
 // Every reply is decoded and checked ("z" = 1); failures are counted in "errors".
 // The database is a file in a temporary folder (WAL), as the program uses it.

@@ -6,6 +6,10 @@
 # and database size over time. Ten minutes unless SOAK_SECONDS says otherwise.
 #
 #   bench/sandbox/soak.sh [BUILD_DIR]      (a Release build with -DZENTU_BENCH=ON)
+#
+# SOAK_SERVER_ARGS adds zentu-sandbox options, e.g. a short login lifetime and
+# a cheaper password hash so that pruning shows within minutes:
+#   SOAK_SECONDS=120 SOAK_SERVER_ARGS="--hash-cost 1000 --sign-lifetime 60" bench/sandbox/soak.sh build-load-rel
 set -euo pipefail
 build=${1:-build-server-rel}
 seconds=${SOAK_SECONDS:-600}
@@ -18,7 +22,8 @@ done
 
 dir=$(mktemp -d)
 out=$dir/server.out
-"$server" --port 0 --db "$dir/soak.db" --log-level warn >"$out" 2>"$dir/server.err" &
+# shellcheck disable=SC2086 # the extra options are split on purpose
+"$server" --port 0 --db "$dir/soak.db" --log-level warn ${SOAK_SERVER_ARGS:-} >"$out" 2>"$dir/server.err" &
 pid=$!
 trap 'kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; rm -rf "$dir"' EXIT
 port=
@@ -29,8 +34,15 @@ for _ in $(seq 1 600); do
   sleep 0.1
 done
 [[ -n $port ]] || { echo "soak.sh: the sandbox did not start" >&2; exit 1; }
-echo "soak: zentu-sandbox pid $pid on port $port, $seconds s, $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "soak: zentu-sandbox pid $pid on port $port, $seconds s, $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)${SOAK_SERVER_ARGS:+, options: $SOAK_SERVER_ARGS}"
 status=0
 "$soak" "$port" "$pid" "$dir/soak.db" "$seconds" "$interval" || status=$?
 echo "soak: load at the end $(cut -d' ' -f1-3 /proc/loadavg); server warnings: $(wc -l <"$dir/server.err")"
+if command -v sqlite3 >/dev/null; then
+  counts=""
+  for table in sessions signs sms_codes login_log pay_orders balance_moves; do
+    counts+=" $table $(sqlite3 "$dir/soak.db" "SELECT COUNT(*) FROM $table" 2>/dev/null || echo '?')"
+  done
+  echo "soak: rows at the end:$counts"
+fi
 exit $status
