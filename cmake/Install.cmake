@@ -20,6 +20,9 @@ set_target_properties(zentu_capi_demo PROPERTIES EXPORT_NAME demo)
 add_library(Zentu::sdk ALIAS zentu_sdk)
 add_library(Zentu::demo ALIAS zentu_capi_demo)
 
+# The libraries are C++: a game linking them with a C toolchain needs the C++ runtime.
+set_property(TARGET zentu_platform APPEND PROPERTY INTERFACE_LINK_LIBRARIES
+             "$<INSTALL_INTERFACE:stdc++>" "$<INSTALL_INTERFACE:m>")
 # A sanitized build's libraries need the sanitizer runtimes wherever they are linked.
 if(ZENTU_SANITIZE)
   set(ZENTU_SANITIZE_LINK "-fsanitize=address,undefined")
