@@ -1,7 +1,8 @@
 // zentu-demo: the sample game. It plays what a game does with the SDK: start
 // it (here first offline, so the start-up probe has to wait for the network),
 // print every notification as it arrives, sign a player in through the channel
-// login card (a scripted player types and taps, demo/ChannelLoginPlayer.h), and
+// login card (a scripted player types and taps, demo/ChannelLoginPlayer.h), visit
+// the user centre from the floating assistant (demo/ChannelCentrePlayer.h), and
 // talk to the publisher server's account service. It ends by itself.
 //
 //   zentu-demo [--publisher URL] [--offline SECONDS] [--bundle PATH] [--data PATH] [--timeout SECONDS]
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "common/ValueHelpers.h"
+#include "demo/ChannelCentrePlayer.h"
 #include "demo/ChannelLoginPlayer.h"
 #include "demo/PublisherAccountsDemo.h"
 #include "host/ZentuApi.h"
@@ -29,6 +31,8 @@
 #include "platform/NotificationCenter.h"
 #include "platform/Runtime.h"
 #include "platform/Timer.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
 
 using namespace zentu;
 
@@ -85,6 +89,10 @@ class Game : public std::enable_shared_from_this<Game> {
   explicit Game(Options options) : options_(std::move(options)) {}
 
   void start() {
+    // The game's own screen: the floating assistant sits on it after the login.
+    gameWindow_ = ui::Window::create();
+    gameWindow_->setRootViewController(std::make_shared<ui::ViewController>());
+    gameWindow_->makeKeyAndVisible();
     for (const char* name : {kZentuSDKNotiInitDidFinished, kZentuSDKNotiLogin, kZentuSDKNotiLogout,
                              kZentuSDKNotiRecharge, kZentuSDKNotiRealAuth}) {
       observers_.emplace_back(name, [this](const Notification& n) { onNotification(n); });
@@ -144,11 +152,11 @@ class Game : public std::enable_shared_from_this<Game> {
       return finish(false, "the channel login failed");
     }
     if (n.name == kZentuSDKNotiRealAuth && player_) {
-      // Signed in through the login card: on to the publisher's own account service.
+      // Signed in through the login card: a visit to the user centre, then on.
       player_->stop();
       player_.reset();
       say("signed in through the login card as publisher user " + ZentuSDK::defaultInstance().userId());
-      registerAccount();
+      visitCentre();
       return;
     }
     if (n.name != kZentuSDKNotiInitDidFinished || initialised_) return;
@@ -165,6 +173,18 @@ class Game : public std::enable_shared_from_this<Game> {
           ", realAuth " + std::to_string(sdk.realAuth()));
     }
     registerAccount();
+  }
+
+  // The player opens the user centre from the floating assistant, looks around and leaves it.
+  void visitCentre() {
+    std::weak_ptr<Game> weak = weak_from_this();
+    centrePlayer_ = demo::ChannelCentrePlayer::start([](const std::string& line) { say(line); }, [weak](bool visited) {
+      auto self = weak.lock();
+      if (!self) return;
+      if (!visited) return self->finish(false, "the user centre visit failed");
+      say("left the user centre; back to the game");
+      self->registerAccount();
+    });
   }
 
   // The publisher's own account service, as the built-in account views use it.
@@ -237,6 +257,8 @@ class Game : public std::enable_shared_from_this<Game> {
   std::vector<ScopedObserver> observers_;
   std::shared_ptr<Timer> waitTimer_;
   std::shared_ptr<demo::ChannelLoginPlayer> player_;
+  std::shared_ptr<demo::ChannelCentrePlayer> centrePlayer_;
+  std::shared_ptr<ui::Window> gameWindow_;
   std::string user_;
   std::string password_ = "demo1234";
   int elapsed_ = 0;
