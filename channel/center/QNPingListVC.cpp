@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "channel/center/QNPingCell.h"
 #include "channel/center/QNPingModel.h"
 #include "channel/core/QNCenterAPI.h"
 #include "channel/core/QNRequest.h"
@@ -19,6 +20,19 @@ std::shared_ptr<QNPingModel> QNPingListVC::modelAt(std::size_t index) {
   // A row the list replaced since (a first page) gets a record of its own.
   if (!model || model->Id != normalized(rows[index], "id")) model = QNPingModel::responseWithDic(rows[index]);
   return model;
+}
+
+double QNPingListVC::heightForRow(ui::TableView& table, const ui::IndexPath& indexPath) {
+  auto model = modelAt(static_cast<std::size_t>(indexPath.row));
+  return model ? QNPingRow::heightFor(QNPingRow::Style::Row, *model, table.width()) : 0;
+}
+
+std::shared_ptr<ui::TableViewCell> QNPingListVC::cellForRow(ui::TableView& table, const ui::IndexPath& indexPath) {
+  auto cell = std::dynamic_pointer_cast<QNPingCell>(table.dequeueReusableCell(cellIdentifier(), indexPath));
+  if (!cell) cell = makeCell();
+  cell->setMyVC(shared_from_this());
+  cell->setModel(modelAt(static_cast<std::size_t>(indexPath.row)));
+  return cell;
 }
 
 void QNPingListVC::setUpList() {

@@ -28,6 +28,7 @@
 
 namespace zentu {
 
+class QNPingCell;
 struct QNPingModel;
 
 class QNPingListVC : public QNRefreshViewController, public QNInputViewDelegate {
@@ -41,8 +42,13 @@ class QNPingListVC : public QNRefreshViewController, public QNInputViewDelegate 
   void inputViewDidChangeHeight(QNInputView& inputView, double height) override;
 
   void viewWillAppear(bool animated) override;
+  double heightForRow(ui::TableView& table, const ui::IndexPath& indexPath) override;
+  std::shared_ptr<ui::TableViewCell> cellForRow(ui::TableView& table, const ui::IndexPath& indexPath) override;
 
  protected:
+  // The rows' identifier (registered by the screen) and a new row view.
+  virtual const char* cellIdentifier() const = 0;
+  virtual std::shared_ptr<QNPingCell> makeCell() const = 0;
   // The page request of the list (first page or next).
   virtual void requestPage(int pagecode, PageDone done) = 0;
   // The comment a post replies to; empty for a new comment.

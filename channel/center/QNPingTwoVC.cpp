@@ -21,7 +21,7 @@ void QNPingTwoVC::setHeadModel(std::shared_ptr<QNPingModel> model) {
 void QNPingTwoVC::viewDidLoad() {
   QNPingListVC::viewDidLoad();
   setNavTitle("评论");
-  tableView()->registerClass<QNPingTwoCell>("QNPingTwoCell");
+  tableView()->registerClass<QNPingTwoCell>(cellIdentifier());
   headView_ = QNPingTwoHead::make(ui::Rect(0, 0, view()->width(), headModel_ ? headModel_->headH() : 0));
   headView_->setMyVC(shared_from_this());
   setHeadModel(headModel_);
@@ -46,17 +46,6 @@ void QNPingTwoVC::requestPage(int pagecode, PageDone done) {
 
 std::string QNPingTwoVC::commitPid() const { return headModel_ ? headModel_->Id : std::string(); }
 
-double QNPingTwoVC::heightForRow(ui::TableView& table, const ui::IndexPath& indexPath) {
-  auto model = modelAt(static_cast<std::size_t>(indexPath.row));
-  return model ? QNPingRow::heightFor(QNPingRow::Style::Row, *model, table.width()) : 0;
-}
-
-std::shared_ptr<ui::TableViewCell> QNPingTwoVC::cellForRow(ui::TableView& table, const ui::IndexPath& indexPath) {
-  auto cell = std::dynamic_pointer_cast<QNPingTwoCell>(table.dequeueReusableCell("QNPingTwoCell", indexPath));
-  if (!cell) cell = std::make_shared<QNPingTwoCell>();
-  cell->setMyVC(shared_from_this());
-  cell->setModel(modelAt(static_cast<std::size_t>(indexPath.row)));
-  return cell;
-}
+std::shared_ptr<QNPingCell> QNPingTwoVC::makeCell() const { return std::make_shared<QNPingTwoCell>(); }
 
 }  // namespace zentu

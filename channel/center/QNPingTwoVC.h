@@ -25,11 +25,11 @@ class QNPingTwoVC : public QNPingListVC {
 
   void viewDidLoad() override;
   void viewWillLayoutSubviews() override;
-  double heightForRow(ui::TableView& table, const ui::IndexPath& indexPath) override;
-  std::shared_ptr<ui::TableViewCell> cellForRow(ui::TableView& table, const ui::IndexPath& indexPath) override;
 
  protected:
   void requestPage(int pagecode, PageDone done) override;
+  const char* cellIdentifier() const override { return "QNPingTwoCell"; }
+  std::shared_ptr<QNPingCell> makeCell() const override;
   std::string commitPid() const override;
 
  private:

@@ -48,7 +48,7 @@ void QNPingVC::viewDidLoad() {
   topView_->addSubview(menu_);
   view()->addSubview(topView_);
 
-  tableView()->registerClass<QNPingCell>("QNPingCell");
+  tableView()->registerClass<QNPingCell>(cellIdentifier());
   setUpList();
   setShowRefreshHeader(true);
   tableViewDidTriggerHeaderRefresh();
@@ -86,18 +86,7 @@ void QNPingVC::dropdownMenu(QNDropdownMenu&, long index, const std::string&) {
   tableViewDidTriggerHeaderRefresh();
 }
 
-double QNPingVC::heightForRow(ui::TableView& table, const ui::IndexPath& indexPath) {
-  auto model = modelAt(static_cast<std::size_t>(indexPath.row));
-  return model ? QNPingRow::heightFor(QNPingRow::Style::Row, *model, table.width()) : 0;
-}
-
-std::shared_ptr<ui::TableViewCell> QNPingVC::cellForRow(ui::TableView& table, const ui::IndexPath& indexPath) {
-  auto cell = std::dynamic_pointer_cast<QNPingCell>(table.dequeueReusableCell("QNPingCell", indexPath));
-  if (!cell) cell = std::make_shared<QNPingCell>();
-  cell->setMyVC(shared_from_this());
-  cell->setModel(modelAt(static_cast<std::size_t>(indexPath.row)));
-  return cell;
-}
+std::shared_ptr<QNPingCell> QNPingVC::makeCell() const { return std::make_shared<QNPingCell>(); }
 
 void QNPingVC::didSelectRow(ui::TableView&, const ui::IndexPath& indexPath) {
   auto model = modelAt(static_cast<std::size_t>(indexPath.row));

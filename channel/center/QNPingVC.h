@@ -50,11 +50,11 @@ class QNPingVC : public QNPingListVC, public QNDropdownMenuDelegate {
   // A tap on a comment (the table's didSelectRow).
   void tableView(ui::TableView& table, const ui::IndexPath& indexPath) { didSelectRow(table, indexPath); }
   void didSelectRow(ui::TableView& table, const ui::IndexPath& indexPath) override;
-  double heightForRow(ui::TableView& table, const ui::IndexPath& indexPath) override;
-  std::shared_ptr<ui::TableViewCell> cellForRow(ui::TableView& table, const ui::IndexPath& indexPath) override;
 
  protected:
   void requestPage(int pagecode, PageDone done) override;
+  const char* cellIdentifier() const override { return "QNPingCell"; }
+  std::shared_ptr<QNPingCell> makeCell() const override;
 
  private:
   int flag_ = 1;
