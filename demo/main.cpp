@@ -2,8 +2,9 @@
 // it (here first offline, so the start-up probe has to wait for the network),
 // print every notification as it arrives, sign a player in through the channel
 // login card (a scripted player types and taps, demo/ChannelLoginPlayer.h), visit
-// the user centre from the floating assistant (demo/ChannelCentrePlayer.h), and
-// talk to the publisher server's account service. It ends by itself.
+// the user centre from the floating assistant (demo/ChannelCentrePlayer.h), pay
+// twice on the channel's pay sheet (demo/ChannelPayPlayer.h), and talk to the
+// publisher server's account service. It ends by itself.
 //
 //   zentu-demo [--publisher URL] [--offline SECONDS] [--bundle PATH] [--data PATH] [--timeout SECONDS]
 //   zentu-demo --publisher-accounts [--publisher URL] [--mini-password TEXT] [--data PATH] [--timeout SECONDS]
@@ -21,6 +22,7 @@
 #include "common/ValueHelpers.h"
 #include "demo/ChannelCentrePlayer.h"
 #include "demo/ChannelLoginPlayer.h"
+#include "demo/ChannelPayPlayer.h"
 #include "demo/PublisherAccountsDemo.h"
 #include "host/ZentuApi.h"
 #include "host/ZentuSDK.h"
@@ -183,8 +185,22 @@ class Game : public std::enable_shared_from_this<Game> {
       if (!self) return;
       if (!visited) return self->finish(false, "the user centre visit failed");
       say("left the user centre; back to the game");
-      self->registerAccount();
+      self->payTwice();
     });
+  }
+
+  // Two purchases on the channel's pay sheet: one in the Alipay app, one with platform coins.
+  void payTwice() {
+    std::weak_ptr<Game> weak = weak_from_this();
+    payPlayer_ = demo::ChannelPayPlayer::start(
+        ZentuSDKGameConfig::publisherBaseURL(), [](const std::string& line) { say(line); },
+        [weak](bool ok, const std::string& why) {
+          auto self = weak.lock();
+          if (!self) return;
+          if (!ok) return self->finish(false, why);
+          say(why);
+          self->registerAccount();
+        });
   }
 
   // The publisher's own account service, as the built-in account views use it.
@@ -258,6 +274,7 @@ class Game : public std::enable_shared_from_this<Game> {
   std::shared_ptr<Timer> waitTimer_;
   std::shared_ptr<demo::ChannelLoginPlayer> player_;
   std::shared_ptr<demo::ChannelCentrePlayer> centrePlayer_;
+  std::shared_ptr<demo::ChannelPayPlayer> payPlayer_;
   std::shared_ptr<ui::Window> gameWindow_;
   std::string user_;
   std::string password_ = "demo1234";
