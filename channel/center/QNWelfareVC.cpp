@@ -185,6 +185,7 @@ void QNWelfareVC::layoutContent() {
   y += 32;
   const double vipH = loaded_ ? vipTableHeight() : 0;
   vipTable_->setFrame(ui::Rect(16, y, w - 32, vipH));
+  vipTable_->setHidden(vipH <= 0);
   y += vipH + 20;
 
   fuliTitle_->setFrame(ui::Rect(16, y, w - 100, 24));

@@ -400,6 +400,52 @@ TEST_F(CentrePages, AnEmptyAccountShowsEmptyCouponAndBookingLists) {
   driver::screenshotOfTest("my-bookings-empty");
 }
 
+// A transport that never reaches a server.
+class DownTransport final : public HttpTransport {
+ public:
+  void send(HttpRequest, Completion completion, Decode) override {
+    MainQueue::main().post([completion = std::move(completion)] {
+      HttpResponse response;
+      response.failed = true;
+      response.errorMessage = "network down";
+      completion(std::move(response));
+    });
+  }
+};
+
+TEST_F(CentrePages, WithTheNetworkDownClaimsAndTheWelfarePageShowTheServerErrorAndKeepWhatShows) {
+  auto coupons = openFromHome<QNSuCouponVC>("adult01", "我的优惠券");
+  ASSERT_NE(coupons, nullptr);
+  const auto before = visibleOffers(*coupons);
+  ASSERT_FALSE(before.empty());
+  std::size_t open = 0;
+  while (open < coupons->dataSource().size() && valueBool(coupons->dataSource()[open], "is_get")) ++open;
+  HttpTransport::setShared(std::make_shared<DownTransport>());
+  ASSERT_TRUE(driver::tapRow(coupons->tableView(), ui::IndexPath::forRow(static_cast<long>(open))));
+  play(0.2);
+  EXPECT_TRUE(shows("服务器错误"));
+  EXPECT_EQ(visibleOffers(*coupons), before);
+  play(3);
+  ASSERT_TRUE(driver::tapText(QNSuCouponVC::kClaimAllTitle));
+  play(0.2);
+  EXPECT_TRUE(shows("服务器错误"));
+  EXPECT_EQ(visibleOffers(*coupons), before);
+  play(3);
+
+  // The welfare page asks on its first showing.
+  ASSERT_TRUE(driver::tapText("福利"));
+  play(0.25);  // laid out and answered; the toast has not begun to fade
+  auto pager = std::dynamic_pointer_cast<QNSuPagerVC>(top(centre));
+  ASSERT_NE(pager, nullptr);
+  auto welfare = std::dynamic_pointer_cast<QNWelfareVC>(pager->page(0));
+  ASSERT_NE(welfare, nullptr);
+  EXPECT_TRUE(shows("服务器错误"));
+  EXPECT_TRUE(welfare->vipRows().empty());
+  EXPECT_EQ(welfare->vipTable()->frame().size.height, 0);
+  driver::screenshotOfTest("welfare-down");
+  HttpTransport::setShared(transport);
+}
+
 // ---- welfare ----
 
 TEST_F(CentrePages, TheWelfarePageFoldsItsVipTableAndTextAndLeadsToService) {
