@@ -512,9 +512,9 @@ void QNPayVC::report(bool success, const char* code) {
   if (reported_) return;
   reported_ = true;
   if (success) {
-    if (successBlock_) successBlock_("支付成功", money_);
-  } else if (failedBlock_) {
-    failedBlock_("支付失败", code, money_);
+    if (const SuccessBlock& block = successBlock()) block("支付成功", money_);
+  } else if (const FailedBlock& block = failedBlock()) {
+    block("支付失败", code, money_);
   }
 }
 
