@@ -159,7 +159,7 @@ void PageServer::Impl::routes() {
   http.set_payload_max_length(kMaxBodyBytes);
   http.set_read_timeout(5, 0);
   http.set_write_timeout(5, 0);
-  http.set_keep_alive_timeout(2);
+  http.set_keep_alive_timeout(1);
   http.new_task_queue = [] { return new httplib::ThreadPool(kServerThreads); };
 
   http.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
@@ -197,7 +197,7 @@ void PageServer::Impl::routes() {
   http.Get("/", [](const httplib::Request&, httplib::Response& res) {
     res.set_header("Cache-Control", "no-store");
     res.set_header("Content-Security-Policy", "default-src 'self'; style-src 'self' 'unsafe-inline'; "
-                                              "script-src 'self' 'unsafe-inline'; img-src 'self'");
+                                              "script-src 'self' 'unsafe-inline'; img-src 'self' blob:");
     res.set_content(pageHtml(), "text/html; charset=utf-8");
   });
   http.Get("/api/frame.png", [this](const httplib::Request&, httplib::Response& res) {
