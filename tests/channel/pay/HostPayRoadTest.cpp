@@ -3,6 +3,8 @@
 // player pays (or cancels, or leaves by the back button), and the game hears
 // exactly one recharge notification per sheet that ends with an outcome.
 #include "channel/pay/QNBaseNav.h"
+#include "channel/pay/QNPayCell.h"
+#include "platform/ui/ImageView.h"
 #include "host/ZentuSDK.h"
 #include "platform/NotificationCenter.h"
 #include "tests/channel/pay/PayRoadFixture.h"
@@ -77,6 +79,13 @@ TEST_F(HostPayRoad, TheGameHearsOneRechargePerSheetAndNoneAfterTheBackButton) {
     EXPECT_EQ(sheet->serviceId(), "s1");
     EXPECT_EQ(sheet->sign(), sdk.sign());
     EXPECT_NE(dynamic_cast<QNBaseNav*>(sheet->navigationController()), nullptr);
+    if (c.ending == Ending::BackButton) {
+      // The ways' icons arrive by address through the image pipeline.
+      ASSERT_TRUE(MainQueue::main().runUntil([] { return ImagePipeline::shared().pendingCount() == 0; }, 20.0));
+      MainQueue::main().runUntilIdle();
+      for (const auto& cell : driver::findAll<QNPayCell>()) EXPECT_NE(cell->iconView()->image(), nullptr);
+      driver::screenshotOfTest("sheet");
+    }
     switch (c.ending) {
       case Ending::BackButton:
         ASSERT_TRUE(driver::tap(sheet->leftBtn()));
