@@ -8,6 +8,7 @@
 #include "capi/ZentuHandle.h"
 #include "host/ZentuSDK.h"
 #include "platform/Application.h"
+#include "platform/Log.h"
 #include "platform/MainQueue.h"
 #include "platform/Runtime.h"
 #include "platform/ui/Image.h"
@@ -67,7 +68,10 @@ int zentu_create(const char* settings_json, zentu_sdk** out) {
   try {
     zentu::capi::CreateSettings settings;
     std::string why;
-    if (int rc = zentu::capi::readSettings(settings_json, settings, &why)) return rc;
+    if (int rc = zentu::capi::readSettings(settings_json, settings, &why)) {
+      zentu::logLine("zentu_create: " + why);  // no handle yet to hold the reason
+      return rc;
+    }
     if (handleAlive.exchange(true)) return ZENTU_E_BUSY;
     try {
       // A fresh world on this thread; then the settings, which live in that world's singletons.

@@ -128,7 +128,8 @@ const char* zentu_code_name(int code);
  *                     (default: the publisher server's host)
  * Addresses must start with "http://" or "https://".
  * ZENTU_E_BUSY when a handle is alive already; ZENTU_E_BAD_JSON or
- * ZENTU_E_BAD_VALUE for bad settings. */
+ * ZENTU_E_BAD_VALUE for bad settings (the reason goes to standard error, as
+ * there is no handle to ask). */
 int zentu_create(const char* settings_json, zentu_sdk** out);
 
 /* Ends the handle: no callback is called after it, the log sink returns to
