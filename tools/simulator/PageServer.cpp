@@ -17,6 +17,7 @@
 #include "tools/simulator/EventHub.h"
 #include "tools/simulator/PageHtml.h"
 #include "tools/simulator/PhoneScreen.h"
+#include "tools/simulator/PlainText.h"
 #include "tools/simulator/SimulatedGame.h"
 
 namespace zentu::simulator {
@@ -73,19 +74,6 @@ std::optional<double> coordinate(const Value& body, const char* key, httplib::Re
 
 std::string sseEvent(const char* name, const Value& data) {
   return std::string("event: ") + name + "\ndata: " + utf8Json(data) + "\n\n";
-}
-
-bool isControlText(const std::string& s) {
-  for (unsigned char c : s) {
-    if (c < 0x20 || c == 0x7F) return true;
-  }
-  return false;
-}
-
-std::size_t characters(const std::string& s) {
-  std::size_t n = 0;
-  for (unsigned char c : s) n += (c & 0xC0) != 0x80;
-  return n;
 }
 
 // Paths of the API with the method each takes.
@@ -339,7 +327,7 @@ void PageServer::Impl::inputRoutes() {
     if (hasText) {
       auto text = textField(*body, "text", res);
       if (!text) return;
-      if (text->empty() || characters(*text) > kMaxTypedCharacters || isControlText(*text)) {
+      if (!isPlainText(*text, kMaxTypedCharacters)) {
         return refuse(res, 400, "\"text\" must be 1 to " + std::to_string(kMaxTypedCharacters) +
                                     " characters without control characters");
       }

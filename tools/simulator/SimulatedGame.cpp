@@ -17,6 +17,7 @@
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 #include "tools/simulator/EventHub.h"
+#include "tools/simulator/PlainText.h"
 
 namespace zentu::simulator {
 
@@ -25,20 +26,6 @@ namespace {
 using sandbox::apps::AppAction;
 
 constexpr std::size_t kMaxLoggedUrlCharacters = 300;
-
-// Characters of UTF-8 text (a stray byte counts as one).
-std::size_t characters(const std::string& s) {
-  std::size_t n = 0;
-  for (unsigned char c : s) n += (c & 0xC0) != 0x80;
-  return n;
-}
-
-bool hasControlCharacters(const std::string& s) {
-  for (unsigned char c : s) {
-    if (c < 0x20 || c == 0x7F) return true;
-  }
-  return false;
-}
 
 // "6", "6.5", "0.01": digits with at most two decimals; nothing otherwise.
 std::optional<double> parseAmount(const std::string& text) {
@@ -196,7 +183,7 @@ GameCall SimulatedGame::reportRole(const Value& fields) {
     if (!slot) return {std::nullopt, "unknown role field \"" + boundedText(key, 40) + "\""};
     if (!value.is_string()) return {std::nullopt, "role field \"" + key + "\" must be text"};
     const std::string& text = value.get_ref<const std::string&>();
-    if (characters(text) > kMaxProductCharacters || hasControlCharacters(text)) {
+    if (characterCount(text) > kMaxProductCharacters || hasControlCharacters(text)) {
       return {std::nullopt, "role field \"" + key + "\" must be at most 64 characters of plain text"};
     }
     *slot = text;
@@ -212,7 +199,7 @@ GameCall SimulatedGame::pay(const std::string& amountText, const std::string& pr
   if (!amount || *amount <= 0 || *amount > kMaxAmount) {
     return {std::nullopt, "the amount must be yuan with at most two decimals, above 0 and at most 100000"};
   }
-  if (product.empty() || characters(product) > kMaxProductCharacters || hasControlCharacters(product)) {
+  if (!isPlainText(product, kMaxProductCharacters)) {
     return {std::nullopt, "the product must be 1 to 64 characters of plain text"};
   }
   auto order = std::make_shared<ZentuSDKPayOrderInfo>();
