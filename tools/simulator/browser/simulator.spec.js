@@ -1,7 +1,7 @@
 // A person at the simulator's page: starts the SDK, signs in through the login
 // card by clicking on the phone and typing (sandbox account adult01), pays
-// with platform coins on the pay sheet, and reads the notifications the game
-// received in the log pane. Elements on the phone are found through
+// with platform coins on the pay sheet and then in the Alipay app through the
+// page's panel, and reads the notifications the game received in the log pane. Elements on the phone are found through
 // /api/views, never by guessing pixels.
 const { test, expect } = require("@playwright/test");
 const { spawn } = require("child_process");
@@ -77,7 +77,7 @@ function logEntry(page, name) {
   return page.locator(`#log li[data-name="${name}"]`);
 }
 
-test("signs in through the login card and pays with platform coins", async ({ page, request }) => {
+test("signs in through the login card and pays with platform coins and in the Alipay app", async ({ page, request }) => {
   await page.goto(base + "/");
   // The first frame shows as a picture of the phone's size (the page loads it as a blob).
   await expect(page.locator("#screen")).not.toHaveAttribute("data-frame", "0");
@@ -133,6 +133,20 @@ test("signs in through the login card and pays with platform coins", async ({ pa
   await expect(recharge).toHaveCount(1);
   await expect(page.locator("#log li.error")).toHaveCount(0);
   await expect(page.locator("#log")).toContainText("payOrderInfo() returns 0");
+
+  // Alipay: the SDK opens the payment app, the page's panel asks, the person pays there.
+  await page.click("#pay");
+  await tapView(page, await findView(request, (n) => n.class === "Label" && n.text === "支付宝", "the Alipay row"));
+  await tapView(page, await findView(request, (n) => n.class === "Button" && n.text === "立即支付", "the pay button"));
+  await expect(page.locator("#app-panel")).toBeVisible();
+  await expect(page.locator("#app-detail")).toContainText("¥6.00 for 钻石");
+  await page.click("#app-pay");
+  await expect(page.locator("#app-panel")).toBeHidden();
+  await findView(request, (n) => n.text === "支付成功", "the result box");
+  await tapView(page, await findView(request, (n) => n.class === "Button" && n.text === "返回游戏", "返回游戏"));
+  await expect(recharge).toHaveCount(2);
+  await expect(recharge.nth(1)).toContainText('"error":0');
+  await expect(page.locator("#log li.app")).toContainText(["opened", "chosen (pay)", "paid"]);
 
   // The phone shows the game again once the sheet has closed.
   await findView(request, (n) => n.text === "示例游戏", "the game's screen");
