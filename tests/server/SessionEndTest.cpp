@@ -173,6 +173,16 @@ TEST(SessionEnd, AlteredOrPiecedTogetherValuesSignNothingIn) {
   }
 }
 
+TEST(SessionEnd, ASecretWorksWhileItsAccountHasSignedInFewerThanFiveTimesSince) {
+  SandboxFixture f;
+  std::vector<std::string> secrets;
+  for (int i = 0; i < 6; ++i) secrets.push_back(f.login("adult01")["c"]);
+  EXPECT_EQ(f.login("adult01", secrets[0])["z"], 0) << "five newer sign-ins";
+  EXPECT_EQ(f.login("adult01", secrets[1])["z"], 1) << "four newer";
+  EXPECT_EQ(f.login("adult01", secrets[1])["z"], 0) << "the sign-in it just made is its fifth newer one";
+  EXPECT_EQ(f.login("adult01", secrets[5])["z"], 1);
+}
+
 // Rows a count of by table.
 long long rows(SandboxFixture& f, const std::string& table) {
   return valueInt(*f.sandbox().storage().queryOne("SELECT COUNT(*) AS n FROM " + table), "n");
