@@ -67,6 +67,8 @@ class QNSuBangView : public QNSuPhoneForm {
 class QNSuJieView : public QNSuPhoneForm {
  public:
   QNSuJieView() : QNSuPhoneForm(false) {}
+  // The send-code button's action here: the code goes to the bound phone.
+  void doGetCode() { doSendCode(); }
 };
 
 }  // namespace zentu

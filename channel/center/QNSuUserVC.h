@@ -59,6 +59,8 @@ class QNSuUserVC : public QNBaseVC {
   const Value& dic() const { return dic_; }
   bool isBang() const { return isBang_; }
   bool isRz() const { return isRz_; }
+  // The first appearance has happened (later appearances reload the figures).
+  bool isFirst() const { return isFirst_; }
 
   void viewDidLoad() override;
   void viewWillAppear(bool animated) override;
