@@ -2,6 +2,7 @@
 // channel login and pay calls (coded or plain, as each call expects) over the
 // in-process transport to their completions and reply models, through the
 // publisher decoder, and through "%@" text and the host log's masking.
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -62,6 +63,7 @@ struct World {
   std::shared_ptr<CountingTransport> transport;
   World() {
     Runtime::resetForTests();
+    std::atexit(Runtime::removeTestFolders);  // the data folder goes with the process
     setLogSink([](std::string_view) {});
     transport = std::make_shared<CountingTransport>(replies);
     HttpTransport::setShared(transport);

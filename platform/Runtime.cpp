@@ -54,10 +54,14 @@ void runHooks() {
   for (auto it = pending.rbegin(); it != pending.rend(); ++it) (*it)();
 }
 
+std::filesystem::path testFolderBase(std::error_code& ec) {
+  return std::filesystem::temp_directory_path(ec) / "zentu-tests";
+}
+
 std::string makeTempFolder() {
   static std::atomic<unsigned> counter{0};
-  auto base = std::filesystem::temp_directory_path() / "zentu-tests";
   std::error_code ec;
+  auto base = testFolderBase(ec);
   std::filesystem::create_directories(base, ec);
   for (;;) {
     auto dir = base / (std::to_string(::getpid()) + "-" + std::to_string(counter++));
@@ -66,6 +70,18 @@ std::string makeTempFolder() {
 }
 
 }  // namespace
+
+void Runtime::removeTestFolders() {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::path base = testFolderBase(ec);
+  if (ec) return;
+  const std::string mine = std::to_string(::getpid()) + "-";
+  for (const auto& entry : fs::directory_iterator(base, ec)) {
+    if (entry.path().filename().string().rfind(mine, 0) == 0) fs::remove_all(entry.path(), ec);
+  }
+  fs::remove(base, ec);  // only when empty
+}
 
 void Runtime::start(const RuntimeOptions& options) {
   runHooks();

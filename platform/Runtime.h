@@ -35,6 +35,10 @@ class Runtime {
   // A fresh world for one test: a new empty temporary data folder (unless one
   // is given), a manual clock, a new queue, singletons dropped.
   static void resetForTests(RuntimeOptions options = {.manualClock = true});
+  // Removes the temporary data folders this process's resetForTests made
+  // ("<pid>-<n>" under <temp>/zentu-tests), and that parent once it is empty.
+  // Test programs register it with std::atexit.
+  static void removeTestFolders();
 
   static Clock& clock();
   static std::shared_ptr<Clock> clockPtr();
