@@ -100,8 +100,8 @@ uint64_t bigEndian(const unsigned char* p, size_t n) {
 // here first, from the trailer and the offset table, with an explicit stack
 // and each object's height and node count kept (so shared objects are walked
 // once). False when deeper than `depthLimit`, larger than `nodeLimit` nodes
-// once copied out, or circular; a file whose tables do not hold together
-// passes, for libplist to refuse.
+// once copied out, circular, or when a dictionary key holds a NUL; a file
+// whose tables do not hold together passes, for libplist to refuse.
 bool binaryShapeWithin(std::string_view bytes, size_t depthLimit, uint64_t nodeLimit) {
   constexpr size_t kHeader = 8, kTrailer = 32;
   if (bytes.size() < kHeader + kTrailer || bytes.substr(0, kHeader) != "bplist00") return true;
@@ -115,26 +115,55 @@ bool binaryShapeWithin(std::string_view bytes, size_t depthLimit, uint64_t nodeL
       count > (size - table) / offsetSize || root >= count) {
     return true;
   }
+  // An object's count, after its marker (a low nibble of 0xF means an integer
+  // object follows); false when it runs past the end.
+  auto countOf = [&](uint64_t offset, uint64_t& length, uint64_t& pos) {
+    length = data[offset] & 0xF;
+    pos = offset + 1;
+    if (length != 0xF) return true;
+    if (pos >= size || (data[pos] >> 4) != 0x1) return false;
+    const size_t intSize = size_t{1} << (data[pos] & 0xF);
+    if (intSize > 8 || pos + 1 + intSize > size) return false;
+    length = bigEndian(data + pos + 1, intSize);
+    pos += 1 + intSize;
+    return true;
+  };
+  // libplist copies a key as a C string but keeps its stored length, so a key
+  // text holding a NUL is written past its copy (and read back is refused
+  // anyway): such a dictionary key refuses the file here.
+  bool nulKey = false;
+  auto textHasNul = [&](uint64_t object) {
+    const uint64_t offset = bigEndian(data + table + object * offsetSize, offsetSize);
+    if (offset >= size) return false;
+    const unsigned type = data[offset] >> 4;
+    if (type != 0x5 && type != 0x6 && type != 0x7) return false;
+    uint64_t length = 0, pos = 0;
+    if (!countOf(offset, length, pos)) return false;
+    const uint64_t unit = type == 0x6 ? 2 : 1;
+    if (length > (size - pos) / unit) return false;
+    for (uint64_t i = 0; i < length; ++i) {
+      if (data[pos + i * unit] == 0 && (unit == 1 || data[pos + i * unit + 1] == 0)) return true;
+    }
+    return false;
+  };
   // The references an object holds: arrays, sets and dictionaries (keys and values).
   auto refsOf = [&](uint64_t object, const unsigned char*& refs, uint64_t& n) {
     const uint64_t offset = bigEndian(data + table + object * offsetSize, offsetSize);
     if (offset >= size) return false;
     const unsigned type = data[offset] >> 4;
     if (type != 0xA && type != 0xB && type != 0xC && type != 0xD) return false;
-    uint64_t length = data[offset] & 0xF;
-    uint64_t pos = offset + 1;
-    if (length == 0xF) {  // the count follows as an integer object
-      if (pos >= size || (data[pos] >> 4) != 0x1) return false;
-      const size_t intSize = size_t{1} << (data[pos] & 0xF);
-      if (intSize > 8 || pos + 1 + intSize > size) return false;
-      length = bigEndian(data + pos + 1, intSize);
-      pos += 1 + intSize;
-    }
+    uint64_t length = 0, pos = 0;
+    if (!countOf(offset, length, pos)) return false;
+    const uint64_t keyCount = type == 0xD ? length : 0;
     if (type == 0xD) {
       if (length > (size - pos) / 2) return false;
       length *= 2;
     }
     if (length > (size - pos) / refSize) return false;
+    for (uint64_t k = 0; k < keyCount && !nulKey; ++k) {
+      const uint64_t key = bigEndian(data + pos + k * refSize, refSize);
+      nulKey = key < count && textHasNul(key);
+    }
     refs = data + pos;
     n = length;
     return true;
@@ -155,7 +184,8 @@ bool binaryShapeWithin(std::string_view bytes, size_t depthLimit, uint64_t nodeL
   std::vector<Frame> stack;
   const unsigned char* refs = nullptr;
   uint64_t n = 0;
-  if (!refsOf(root, refs, n)) return true;
+  if (!refsOf(root, refs, n)) return !nulKey;
+  if (nulKey) return false;
   state[root] = kOpen;
   stack.push_back({root, refs, n, 0});
   while (!stack.empty()) {
@@ -172,6 +202,7 @@ bool binaryShapeWithin(std::string_view bytes, size_t depthLimit, uint64_t nodeL
     if (child >= count) continue;
     if (state[child] == kOpen) return false;  // circular
     if (state[child] == kNew && !refsOf(child, refs, n)) state[child] = kDone;
+    if (nulKey) return false;
     if (state[child] == kDone) {
       if (stack.size() + height[child] > depthLimit) return false;
       adopt(top.object, child);

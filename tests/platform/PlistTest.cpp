@@ -78,6 +78,9 @@ TEST(Plist, WhatIsNotAPropertyListReadsAsNothing) {
       // Text holding a NUL: libplist's own getters abort the process on these.
       readAll(fixturePath("nul-in-string.binary.plist")),
       readAll(fixturePath("nul-in-key.binary.plist")),
+      // A key starting with U+0000: libplist's copy of it is shorter than the
+      // length it keeps, and writing the copy ran past its end.
+      readAll(fixturePath("nul-first-in-key.binary.plist")),
       std::string("\0\0\0\0", 4),
   };
   for (const auto& bytes : cases) EXPECT_FALSE(plist::parse(bytes).has_value()) << bytes.size() << " bytes";
