@@ -11,6 +11,7 @@ if (!fs.existsSync(chromium)) {
 
 module.exports = defineConfig({
   testDir: "./browser",
+  testMatch: "*.test.js",
   timeout: 50000,
   expect: { timeout: 15000 },
   retries: 0,
