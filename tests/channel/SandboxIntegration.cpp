@@ -15,6 +15,7 @@
 #include "server/HttpListener.h"
 #include "server/Sandbox.h"
 #include "tests/channel/ChannelTestSupport.h"
+#include "tests/channel/LoopbackSandbox.h"
 
 namespace zentu {
 namespace {
@@ -26,14 +27,7 @@ class ChannelOverHttp : public ::testing::Test {
     options.databasePath = ":memory:";
     options.passwordIterations = 1000;  // cheap hashes: the tests sign in often
     std::string error;
-    sb = sandbox::Sandbox::create(options, &error);
-    ASSERT_TRUE(sb) << error;
-    sandbox::ListenerLimits limits;
-    limits.keepAliveSeconds = 0.2;  // the test ends with idle kept-alive connections
-    listener = std::make_unique<sandbox::HttpListener>(*sb, limits);
-    ASSERT_TRUE(listener->bind(0, &error)) << error;
-    sb->setBaseUrl(listener->baseUrl());
-    listener->start();
+    ASSERT_TRUE(testing::startLoopbackSandbox(options, sb, listener, error)) << error;
     HttpTransport::setShared(std::make_shared<CurlTransport>());
     QNServerConfig::shared().setServerURL(listener->baseUrl() + "/sdkapiv3/");
     bundle.qnPlist({{"QUENOR_GAMEID", "1001"}, {"QUENOR_APPID", "2002"}, {"QUENOR_AGENT", "77"}});

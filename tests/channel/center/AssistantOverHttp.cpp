@@ -18,6 +18,7 @@
 #include "server/HttpListener.h"
 #include "server/Sandbox.h"
 #include "tests/channel/ChannelTestSupport.h"
+#include "tests/channel/LoopbackSandbox.h"
 
 namespace zentu {
 namespace {
@@ -53,14 +54,7 @@ class AssistantOverHttp : public ::testing::Test {
     options.playLimitSeconds = 300;
     options.now = [] { return Runtime::clock().now(); };  // the sandbox's day follows the manual clock
     std::string error;
-    sb = sandbox::Sandbox::create(options, &error);
-    ASSERT_TRUE(sb) << error;
-    sandbox::ListenerLimits limits;
-    limits.keepAliveSeconds = 0.2;
-    listener = std::make_unique<sandbox::HttpListener>(*sb, limits);
-    ASSERT_TRUE(listener->bind(0, &error)) << error;
-    sb->setBaseUrl(listener->baseUrl());
-    listener->start();
+    ASSERT_TRUE(testing::startLoopbackSandbox(options, sb, listener, error)) << error;
     transport = std::make_shared<CountingTransport>(std::make_shared<CurlTransport>());
     HttpTransport::setShared(transport);
     QNServerConfig::shared().setServerURL(listener->baseUrl() + "/sdkapiv3/");

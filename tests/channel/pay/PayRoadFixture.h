@@ -37,6 +37,7 @@
 #include "server/Sandbox.h"
 #include "server/apps/SimulatedPaymentApps.h"
 #include "tests/channel/ChannelTestSupport.h"
+#include "tests/channel/LoopbackSandbox.h"
 
 namespace zentu::test {
 
@@ -94,14 +95,7 @@ class PayRoadTest : public ::testing::Test {
     options.now = [] { return Runtime::clock().now(); };
     options.logLevel = sandbox::LogLevel::Error;
     std::string error;
-    sb = sandbox::Sandbox::create(options, &error);
-    ASSERT_TRUE(sb) << error;
-    sandbox::ListenerLimits limits;
-    limits.keepAliveSeconds = 0.2;
-    listener = std::make_unique<sandbox::HttpListener>(*sb, limits);
-    ASSERT_TRUE(listener->bind(0, &error)) << error;
-    sb->setBaseUrl(listener->baseUrl());
-    listener->start();
+    ASSERT_TRUE(testing::startLoopbackSandbox(options, sb, listener, error)) << error;
     transport = std::make_shared<DroppingTransport>(std::make_shared<CurlTransport>());
     HttpTransport::setShared(transport);
     QNServerConfig::shared().setServerURL(listener->baseUrl() + "/sdkapiv3/");
